@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Runs one Windows program under Wine and passes on its output and exit
+# code. The output goes through a file: Wine's own service processes may
+# inherit the program's standard handles and outlive it, and a pipe that
+# they hold open would keep the caller (ctest) waiting for them.
+set -uo pipefail
+log=$(mktemp "${TMPDIR:-/tmp}/velquor-wine.XXXXXX")
+trap 'rm -f "$log"' EXIT
+wine "$@" >"$log" 2>&1 </dev/null
+rc=$?
+# Console programs end lines with CR LF.
+tr -d '\r' <"$log" | grep -v -e 'it looks like wine32 is missing' -e 'multiarch needs to be enabled' \
+  -e 'dpkg --add-architecture i386' -e 'apt-get install wine32'
+exit $rc

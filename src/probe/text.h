@@ -1,0 +1,28 @@
+// Fixed-size text buffers: every copy inside the library is bounded by the
+// room of its destination. The one unbounded copy, CopyToCallerBuffer, is
+// for the caller's buffers, whose room the public header documents.
+#pragma once
+
+#include <cstddef>
+
+// Copies `text` into `to` (room bytes), cut so that it always ends with a
+// NUL. Returns false when the text was cut.
+bool CopyBounded(char* to, size_t room, const char* text);
+
+// Appends `text` behind the NUL that ends the text in `buffer` (room bytes
+// in all). Text that does not fit is cut at the last byte that fits.
+// Returns false when it was cut.
+bool AppendBounded(char* buffer, size_t room, const char* text);
+
+// Copies `text` with its NUL into a caller's buffer, as "%s" would.
+void CopyToCallerBuffer(char* to, const char* text);
+
+template <size_t N>
+bool CopyBounded(char (&to)[N], const char* text) {
+  return CopyBounded(to, N, text);
+}
+
+template <size_t N>
+bool AppendBounded(char (&buffer)[N], const char* text) {
+  return AppendBounded(buffer, N, text);
+}

@@ -1,0 +1,58 @@
+// The probe object: one per exported call, on the caller's stack. Its four
+// 64-byte text fields start empty; each probe operation fills one of them
+// or reads the machine into a caller's buffer. The operations are spread
+// over the subsystem folders (disk, net, pcinfo); this class only gathers
+// their declarations.
+#pragma once
+
+#include <cstdint>
+
+class CVelquor {
+ public:
+  static constexpr int kFieldSize = 64;
+
+  CVelquor();
+  virtual ~CVelquor();
+  CVelquor(const CVelquor&) = delete;
+  CVelquor& operator=(const CVelquor&) = delete;
+
+  // ---- Disk identity (src/disk) ----
+  // Clears DiskSerial, runs the reading strategies in order, returns DiskSerial.
+  char* ReadHardDiskSerial();
+  bool ReadPhysicalDriveInNTWithZeroRights();
+  bool ReadPhysicalDriveInNTWithAdminRights();
+  bool ReadIdeDriveAsScsiDriveInNT();
+  bool ReadPhysicalDriveInNTUsingSmart();
+  bool ReadDrivePortsInWin9X();
+  // `identify` holds the 256 words of an ATA IDENTIFY record, each widened.
+  int StoreIdentifyStrings(const uint32_t identify[256]);
+  // Writes words first..last of the record as text into `destination`,
+  // which has room for kFieldSize bytes.
+  int ExtractIdentifyString(const uint32_t identify[256], int first, int last, char* destination);
+
+  // ---- Network identity (src/net) ----
+  bool IsPciConnection(const char* adapterName);
+  bool ReadMediaSubType(const char* adapterName, uint32_t* subType);
+  bool IsPhysicalAdapter(const char* adapterName);
+  // Returns MacAddress, or a constant empty text when the adapter list
+  // cannot be had.
+  const char* ReadMacAddress();
+  char* ReadPhysicalMacAddress();
+  void FormatMacAddress(const unsigned char* address);
+
+  // ---- Computer name (src/probe) ----
+  char* ReadComputerName();
+
+  // ---- PC information report (src/pcinfo) ----
+  // Appends the report behind the NUL-terminated text in `report`.
+  void CollectUserPCInfo(char* report);
+  void AppendDisplayAdapter(char* section);
+  void AppendDiskSpace(char* section);
+  void AppendNetworkKind(char* section);
+  void AppendWlanSsid(char* section);
+
+  char DiskSerial[kFieldSize];
+  char DiskModel[kFieldSize];
+  char MacAddress[kFieldSize];
+  char ComputerName[kFieldSize];
+};

@@ -1,0 +1,19 @@
+// The modeled machine's identity and operating system.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace standin {
+
+struct SystemModel {
+  // What GetComputerNameA answers.
+  std::string computer_name = "STANDIN-PC";
+  // dwPlatformId of GetVersionExA: 2 for the NT family.
+  uint32_t platform_id = 2;
+  uint32_t major_version = 10;
+  uint32_t minor_version = 0;
+  uint32_t build_number = 19045;
+};
+
+}  // namespace standin

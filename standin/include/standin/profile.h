@@ -1,0 +1,23 @@
+// Machine profiles: a JSON file that describes a machine for the stand-in.
+// A profile with an unknown key, a wrong type or a bad value is refused as
+// a whole, with a message that names the file and the key.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "standin/machine.h"
+
+namespace standin {
+
+class ProfileError : public std::runtime_error {
+ public:
+  using std::runtime_error::runtime_error;
+};
+
+// Throws ProfileError.
+Machine LoadProfileFile(const std::string& path);
+// `source` names the text in messages (a file name, or "<test>").
+Machine LoadProfileText(const std::string& text, const std::string& source);
+
+}  // namespace standin

@@ -1,0 +1,324 @@
+// The stand-in's recorder, fault plan, counters, handle table and model.
+#include "runtime.h"
+
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <unordered_map>
+#include <vector>
+
+#include "standin/profile.h"
+
+namespace standin {
+namespace {
+
+struct Fault {
+  uint32_t error = 0;
+};
+
+struct State {
+  std::mutex mutex;
+  bool recording = true;
+  uint64_t call_number = 0;
+  std::vector<Call> calls;
+  std::vector<std::string> debug_messages;
+  std::map<std::string, uint64_t> name_counts;
+  std::map<Resource, ResourceCount> counters;
+
+  std::map<uint64_t, Fault> fail_numbers;
+  std::map<std::string, Fault> fail_names;
+  std::map<std::pair<std::string, uint64_t>, Fault> fail_occurrences;
+
+  std::shared_ptr<const Machine> machine;
+  std::vector<std::function<void()>> state_resets;
+
+  uintptr_t next_handle = 0x100;
+  std::unordered_map<uintptr_t, runtime::HandleTarget> handles;
+};
+
+State& TheState() {
+  static State* state = new State();  // never destroyed: calls may come during exit
+  return *state;
+}
+
+const Call* FindCall(const State& s, uint64_t number) {
+  for (auto it = s.calls.rbegin(); it != s.calls.rend(); ++it) {
+    if (it->number == number) return &*it;
+    if (it->number < number) break;
+  }
+  return nullptr;
+}
+
+void ResetLocked(State& s) {
+  s.call_number = 0;
+  s.calls.clear();
+  s.debug_messages.clear();
+  s.name_counts.clear();
+  s.counters.clear();
+  s.fail_numbers.clear();
+  s.fail_names.clear();
+  s.fail_occurrences.clear();
+}
+
+std::shared_ptr<const Machine> LoadFromEnvironment() {
+  const char* path = std::getenv(kMachineVariable);
+  if (path == nullptr || *path == '\0') return std::make_shared<const Machine>();
+  try {
+    return std::make_shared<const Machine>(LoadProfileFile(path));
+  } catch (const ProfileError& e) {
+    std::fprintf(stderr, "velquor stand-in: %s\n", e.what());
+    return std::make_shared<const Machine>();
+  }
+}
+
+}  // namespace
+
+// ---- control.h -------------------------------------------------------------
+
+void UseMachine(const Machine& machine) {
+  auto next = std::make_shared<const Machine>(machine);
+  std::vector<std::function<void()>> resets;
+  {
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.machine = std::move(next);
+    ResetLocked(s);
+    s.handles.clear();
+    resets = s.state_resets;
+  }
+  for (auto& reset : resets) reset();
+}
+
+Machine CurrentMachine() { return *runtime::Model(); }
+
+std::vector<Call> Calls() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.calls;
+}
+
+std::vector<std::string> CallNames() {
+  std::vector<std::string> names;
+  for (const Call& c : Calls()) names.push_back(c.name);
+  return names;
+}
+
+size_t CountCalls(const std::string& name) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.name_counts.find(name);
+  return it == s.name_counts.end() ? 0 : static_cast<size_t>(it->second);
+}
+
+std::vector<std::string> DebugMessages() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.debug_messages;
+}
+
+void SetRecording(bool on) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.recording = on;
+}
+
+const char* ResourceName(Resource r) {
+  switch (r) {
+    case Resource::Handle: return "handle";
+    case Resource::RegistryKey: return "registry key";
+    case Resource::HeapBuffer: return "heap buffer";
+    case Resource::ComReference: return "COM reference";
+    case Resource::ComInitialisation: return "COM initialisation";
+    case Resource::String: return "BSTR";
+    case Resource::WlanHandle: return "WLAN handle";
+    case Resource::WlanMemory: return "WLAN memory";
+  }
+  return "?";
+}
+
+std::map<Resource, ResourceCount> Counters() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.counters;
+}
+
+ResourceCount Counter(Resource r) {
+  auto all = Counters();
+  auto it = all.find(r);
+  return it == all.end() ? ResourceCount{} : it->second;
+}
+
+std::string Outstanding() {
+  std::ostringstream out;
+  for (const auto& [resource, count] : Counters()) {
+    if (count.outstanding() != 0) {
+      out << ResourceName(resource) << ": " << count.outstanding() << " outstanding\n";
+    }
+  }
+  return out.str();
+}
+
+void FailCallNumber(uint64_t number, uint32_t error) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fail_numbers[number] = Fault{error};
+}
+
+void FailEvery(const std::string& name, uint32_t error) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fail_names[name] = Fault{error};
+}
+
+void FailOccurrence(const std::string& name, uint64_t occurrence, uint32_t error) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fail_occurrences[{name, occurrence}] = Fault{error};
+}
+
+void ClearFaults() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.fail_numbers.clear();
+  s.fail_names.clear();
+  s.fail_occurrences.clear();
+}
+
+void Reset() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ResetLocked(s);
+}
+
+// ---- runtime.h -------------------------------------------------------------
+
+namespace runtime {
+
+std::string Text(const char* s) { return s == nullptr ? "null" : std::string(s); }
+
+std::string Text(const WCHAR* s) {
+  if (s == nullptr) return "null";
+  std::string out;
+  for (; *s != 0; ++s) out.push_back(*s < 0x80 ? static_cast<char>(*s) : '?');
+  return out;
+}
+
+std::string Num(uint64_t v) { return std::to_string(v); }
+std::string SignedNum(int64_t v) { return std::to_string(v); }
+
+std::string Hex(uint64_t v) {
+  char text[24];
+  std::snprintf(text, sizeof text, "0x%" PRIx64, v);
+  return text;
+}
+
+std::string Ptr(const void* p) { return p == nullptr ? "null" : "ptr"; }
+
+std::string HandleText(HANDLE h) {
+  if (h == nullptr) return "null";
+  if (h == INVALID_HANDLE_VALUE) return "invalid";
+  return "handle:" + std::to_string(reinterpret_cast<uintptr_t>(h));
+}
+
+PlatformCall::PlatformCall(const char* name, std::initializer_list<std::string> args) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  number_ = ++s.call_number;
+  const uint64_t occurrence = ++s.name_counts[name];
+  if (auto it = s.fail_numbers.find(number_); it != s.fail_numbers.end()) {
+    fault_ = it->second.error;
+  } else if (auto it2 = s.fail_occurrences.find({name, occurrence}); it2 != s.fail_occurrences.end()) {
+    fault_ = it2->second.error;
+  } else if (auto it3 = s.fail_names.find(name); it3 != s.fail_names.end()) {
+    fault_ = it3->second.error;
+  }
+  if (s.recording) {
+    Call call;
+    call.number = number_;
+    call.name = name;
+    call.args.assign(args.begin(), args.end());
+    call.failed = fault_.has_value();
+    s.calls.push_back(std::move(call));
+  }
+}
+
+void PlatformCall::Attach(const void* data, size_t size) const {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.recording || data == nullptr) return;
+  if (const Call* found = FindCall(s, number_)) {
+    auto* call = const_cast<Call*>(found);
+    const auto* bytes = static_cast<const uint8_t*>(data);
+    call->data.assign(bytes, bytes + size);
+  }
+}
+
+void Acquire(Resource r) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.counters[r].acquired;
+}
+
+void Release(Resource r) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ++s.counters[r].released;
+}
+
+void AddDebugMessage(const char* text) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.debug_messages.emplace_back(text == nullptr ? "" : text);
+}
+
+std::shared_ptr<const Machine> Model() {
+  State& s = TheState();
+  {
+    std::lock_guard<std::mutex> lock(s.mutex);
+    if (s.machine) return s.machine;
+  }
+  auto loaded = LoadFromEnvironment();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  if (!s.machine) s.machine = std::move(loaded);
+  return s.machine;
+}
+
+void RegisterStateReset(std::function<void()> reset) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.state_resets.push_back(std::move(reset));
+}
+
+HANDLE OpenHandle(const HandleTarget& target) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  const uintptr_t value = s.next_handle;
+  s.next_handle += 4;
+  s.handles.emplace(value, target);
+  ++s.counters[Resource::Handle].acquired;
+  return reinterpret_cast<HANDLE>(value);
+}
+
+std::optional<HandleTarget> LookupHandle(HANDLE h) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.handles.find(reinterpret_cast<uintptr_t>(h));
+  if (it == s.handles.end()) return std::nullopt;
+  return it->second;
+}
+
+bool CloseOpenHandle(HANDLE h) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  auto it = s.handles.find(reinterpret_cast<uintptr_t>(h));
+  if (it == s.handles.end()) return false;
+  s.handles.erase(it);
+  ++s.counters[Resource::Handle].released;
+  return true;
+}
+
+}  // namespace runtime
+}  // namespace standin

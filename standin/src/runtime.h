@@ -1,0 +1,64 @@
+// What every stand-in platform call is built from: the recorder, the fault
+// plan, the resource counters, the handle table and the modeled machine.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "platform_api.h"
+#include "standin/control.h"
+
+namespace standin::runtime {
+
+// Argument texts for the recorder.
+std::string Text(const char* s);  // the text itself, or "null"
+std::string Text(const WCHAR* s);  // narrowed to ASCII, or "null"
+std::string Num(uint64_t v);
+std::string SignedNum(int64_t v);
+std::string Hex(uint64_t v);       // "0x" and lower-case digits
+std::string Ptr(const void* p);    // "null" or "ptr"
+std::string HandleText(HANDLE h);  // "null", "invalid" or "handle:<n>"
+
+// One platform call: recorded when constructed; fault() tells whether the
+// fault plan chose it to fail, and with which code.
+class PlatformCall {
+ public:
+  PlatformCall(const char* name, std::initializer_list<std::string> args);
+  std::optional<uint32_t> fault() const { return fault_; }
+  // Adds input bytes to the recorded call (a request record, for instance).
+  void Attach(const void* data, size_t size) const;
+
+ private:
+  uint64_t number_ = 0;
+  std::optional<uint32_t> fault_;
+};
+
+void Acquire(Resource r);
+void Release(Resource r);
+
+void AddDebugMessage(const char* text);
+
+// The machine being modeled; a snapshot that stays valid while it is held.
+std::shared_ptr<const Machine> Model();
+
+// Process state that calls change (the priority class, COM security...)
+// lives beside the code that changes it; each such piece registers how it
+// returns to its start when a new machine is set.
+void RegisterStateReset(std::function<void()> reset);
+
+// Device handles. CloseHandle releases them; the target says what the
+// handle was opened on.
+struct HandleTarget {
+  std::string kind;  // "PhysicalDrive", "Scsi", "LegacyPort", "Process"...
+  int index = 0;
+};
+HANDLE OpenHandle(const HandleTarget& target);
+std::optional<HandleTarget> LookupHandle(HANDLE h);
+// True when the handle was open and is now closed.
+bool CloseOpenHandle(HANDLE h);
+
+}  // namespace standin::runtime

@@ -1,0 +1,54 @@
+#include "wine_support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template <typename Fn>
+void Resolve(HMODULE module, const char* name, Fn& fn) {
+  fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
+  if (fn == nullptr) {
+    ADD_FAILURE() << "libVelquor.dll does not export " << name;
+  }
+}
+
+}  // namespace
+
+const VelquorDll& Dll() {
+  static const VelquorDll dll = [] {
+    VelquorDll d;
+    d.module = LoadLibraryA("libVelquor.dll");
+    if (d.module == nullptr) {
+      ADD_FAILURE() << "LoadLibraryA(libVelquor.dll) failed with " << GetLastError();
+      return d;
+    }
+    Resolve(d.module, "HD_GetHDSerial", d.HD_GetHDSerial);
+    Resolve(d.module, "HD_GetMACAddr", d.HD_GetMACAddr);
+    Resolve(d.module, "HD_GetComputerName", d.HD_GetComputerName);
+    Resolve(d.module, "HD_Velquor", d.HD_Velquor);
+    Resolve(d.module, "SYS_GetUserPCInfo", d.SYS_GetUserPCInfo);
+    return d;
+  }();
+  if (dll.module == nullptr) std::abort();
+  return dll;
+}
+
+std::vector<std::string> ExportedNames(HMODULE module) {
+  std::vector<std::string> names;
+  const auto* base = reinterpret_cast<const BYTE*>(module);
+  const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(base);
+  const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(base + dos->e_lfanew);
+  const IMAGE_DATA_DIRECTORY& dir = nt->OptionalHeader.DataDirectory[IMAGE_DIRECTORY_ENTRY_EXPORT];
+  if (dir.VirtualAddress == 0) return names;
+  const auto* exports = reinterpret_cast<const IMAGE_EXPORT_DIRECTORY*>(base + dir.VirtualAddress);
+  const auto* name_rvas = reinterpret_cast<const DWORD*>(base + exports->AddressOfNames);
+  for (DWORD i = 0; i < exports->NumberOfNames; ++i) {
+    names.emplace_back(reinterpret_cast<const char*>(base + name_rvas[i]));
+  }
+  return names;
+}
+
+std::string Chomp(std::string text) {
+  while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
+  return text;
+}
