@@ -1,0 +1,45 @@
+#include "robustness/machine_answers.h"
+
+#include "robustness/result_forms.h"
+#include "sign/md5.h"
+#include "standin/profile.h"
+#include "standin_fixture.h"
+
+const std::vector<MachineAnswers>& ProfilesUnderTest() {
+  static const std::vector<MachineAnswers> profiles = {
+      {
+          "sample-desktop.json",
+          "",
+          "",
+          "",
+          "VELQUOR-DESK",
+          "",
+          {},
+      },
+  };
+  return profiles;
+}
+
+standin::Machine LoadMachine(const MachineAnswers& answers) {
+  return standin::LoadProfileFile(ProfilePath(answers.profile));
+}
+
+std::set<std::string> AdapterMacTexts(const standin::Machine& machine) {
+  std::set<std::string> texts;
+  for (const auto* list : {&machine.network.adapters, &machine.network.adapters_added_after_first_call}) {
+    for (const standin::AdapterModel& adapter : *list) texts.insert(MacTextOf(adapter.address.data()));
+  }
+  return texts;
+}
+
+std::set<std::string> PossibleSignatures(const MachineAnswers& answers, const standin::Machine& machine) {
+  std::set<std::string> serials = {"", answers.serial};
+  for (const auto& disk : answers.fallback_disks) serials.insert(disk.first);
+  std::set<std::string> macs = AdapterMacTexts(machine);
+  macs.insert("");
+  std::set<std::string> signatures;
+  for (const std::string& serial : serials) {
+    for (const std::string& mac : macs) signatures.insert(Md5HexOfText((serial + "|" + mac).c_str()));
+  }
+  return signatures;
+}
