@@ -26,7 +26,7 @@ Machine LoadProfileText(const std::string& text, const std::string& source) {
   Json document;
   try {
     document = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number too large for a double
     throw ProfileError(source + ": not valid JSON: " + e.what());
   }
   ProfileNode top(document, "", name);

@@ -1,0 +1,18 @@
+// What every fuzz target checks after the library ran on its input. A
+// broken promise stops the run with a message (libFuzzer then keeps the
+// input that broke it).
+#pragma once
+
+#include <string>
+
+// Stops the run with `what` when `ok` is false.
+void FuzzCheck(bool ok, const std::string& what);
+
+// Nothing that the library acquired from the stand-in is still held.
+void CheckNothingOutstanding(const char* after);
+
+// Runs all five exports on the machine being modeled with buffers of
+// exactly their documented room and checks what a caller may rely on:
+// 0 as the result, nothing written outside the buffers or behind the
+// texts, nothing left open, and answers of the documented forms.
+void CheckEveryExport();
