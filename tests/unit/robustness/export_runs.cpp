@@ -17,6 +17,8 @@ const char* ExportName(Export e) {
   return "?";
 }
 
+void PrintTo(Export e, std::ostream* out) { *out << ExportName(e); }
+
 namespace {
 
 ExportRun RunOneBuffer(size_t room, int (*call)(char*)) {

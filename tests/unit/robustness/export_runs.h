@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,8 @@ inline constexpr Export kAllExports[] = {Export::Serial, Export::Mac, Export::Co
                                          Export::Report};
 
 const char* ExportName(Export e);
+// How GoogleTest shows an export in a test's parameters.
+void PrintTo(Export e, std::ostream* out);
 
 // The text a report caller had in its buffer before the call.
 inline constexpr const char kReportCallerText[] = "Host notes: ";

@@ -1,16 +1,30 @@
 #include "robustness/result_forms.h"
 
 #include <cstdio>
-#include <regex>
+#include <cstdlib>
+
+namespace {
+
+bool IsUpperHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); }
+bool IsLowerHexDigit(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f'); }
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
+}  // namespace
 
 bool IsMacText(const std::string& text) {
-  static const std::regex form("([0-9A-F]{2}-){5}[0-9A-F]{2}");
-  return std::regex_match(text, form);
+  if (text.size() != 17) return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (i % 3 == 2 ? text[i] != '-' : !IsUpperHexDigit(text[i])) return false;
+  }
+  return true;
 }
 
 bool IsSignatureText(const std::string& text) {
-  static const std::regex form("[0-9a-f]{32}");
-  return std::regex_match(text, form);
+  if (text.size() != 32) return false;
+  for (char c : text) {
+    if (!IsLowerHexDigit(c)) return false;
+  }
+  return true;
 }
 
 std::string MacTextOf(const uint8_t* address) {
@@ -65,21 +79,50 @@ bool IsInOrderSubset(const std::vector<std::string>& part, const std::vector<std
   return true;
 }
 
+// Reads a number of the given shape at `text[at]`: 'n' a signed
+// integer, 'f' digits, a point and one digit. Moves `at` past it.
+bool ReadNumber(const std::string& text, size_t& at, char shape, std::string& number) {
+  const size_t start = at;
+  if (shape == 'n' && at < text.size() && text[at] == '-') ++at;
+  const size_t digits = at;
+  while (at < text.size() && IsDigit(text[at])) ++at;
+  if (at == digits) return false;
+  if (shape == 'f') {
+    if (at + 1 >= text.size() || text[at] != '.' || !IsDigit(text[at + 1])) return false;
+    at += 2;
+  }
+  number = text.substr(start, at - start);
+  return true;
+}
+
+// The numbers of `line` when it is `head`, a number, `middle`, a number and
+// `tail`, with numbers of the given shape.
+bool SplitTwoNumbers(const std::string& line, const std::string& head, const std::string& middle,
+                     const std::string& tail, char shape, std::string& first, std::string& second) {
+  if (line.compare(0, head.size(), head) != 0) return false;
+  size_t at = head.size();
+  if (!ReadNumber(line, at, shape, first) || line.compare(at, middle.size(), middle) != 0) return false;
+  at += middle.size();
+  if (!ReadNumber(line, at, shape, second)) return false;
+  return line.compare(at, std::string::npos, tail) == 0;
+}
+
 // A failed GetSystemMetrics answers 0 for its side.
 bool IsDegradedScreenLine(const std::string& clean, const std::string& line) {
-  static const std::regex form("Screen resolution: (-?[0-9]+)\\*(-?[0-9]+)");
-  std::smatch c, d;
-  if (!std::regex_match(clean, c, form) || !std::regex_match(line, d, form)) return false;
-  return (d[1] == c[1] || d[1] == "0") && (d[2] == c[2] || d[2] == "0");
+  std::string cw, ch, dw, dh;
+  if (!SplitTwoNumbers(clean, "Screen resolution: ", "*", "", 'n', cw, ch)) return false;
+  if (!SplitTwoNumbers(line, "Screen resolution: ", "*", "", 'n', dw, dh)) return false;
+  return (dw == cw || dw == "0") && (dh == ch || dh == "0");
 }
 
 // A drive whose space cannot be read is left out of the sums, and a drive
 // list that cannot be read gives 0.0 for both.
 bool IsDegradedDiskSpaceLine(const std::string& clean, const std::string& line) {
-  static const std::regex form("Hard disk, total space:([0-9]+\\.[0-9])GB, free space:([0-9]+\\.[0-9])GB");
-  std::smatch c, d;
-  if (!std::regex_match(clean, c, form) || !std::regex_match(line, d, form)) return false;
-  return std::stod(d[1]) <= std::stod(c[1]) + 0.05 && std::stod(d[2]) <= std::stod(c[2]) + 0.05;
+  const char* head = "Hard disk, total space:";
+  std::string ct, cf, dt, df;
+  if (!SplitTwoNumbers(clean, head, "GB, free space:", "GB", 'f', ct, cf)) return false;
+  if (!SplitTwoNumbers(line, head, "GB, free space:", "GB", 'f', dt, df)) return false;
+  return std::atof(dt.c_str()) <= std::atof(ct.c_str()) + 0.05 && std::atof(df.c_str()) <= std::atof(cf.c_str()) + 0.05;
 }
 
 // The walk of the WMI results can end early, leaving fewer models.

@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# Runs every fuzz target for a bounded time, all at once (as many at a time
+# as there are cores), each from its seed corpus in fuzz/corpus/<name>/.
+# What a run finds new goes to a scratch corpus, not into the repository;
+# a crash leaves its input in build/fuzz/artifacts/<name>/ and fails the run.
+# Usage: fuzz/run-fuzzers.sh [SECONDS_EACH] [BIN_DIR]
+set -uo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-25}
+bin=${2:-build/fuzz/bin}
+work=build/fuzz/runs
+rm -rf "$work"
+mkdir -p "$work"
+
+targets=()
+for exe in "$bin"/fuzz_*; do
+  [ -x "$exe" ] && targets+=("$(basename "$exe")")
+done
+[ ${#targets[@]} -gt 0 ] || { echo "run-fuzzers: no fuzz targets in $bin" >&2; exit 1; }
+
+run_one() {
+  local target=$1 name=${1#fuzz_}
+  mkdir -p "$work/$name/corpus" "build/fuzz/artifacts/$name"
+  local dict=()
+  [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
+  "$bin/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${dict[@]}" \
+    -artifact_prefix="build/fuzz/artifacts/$name/" "$work/$name/corpus" "fuzz/corpus/$name" \
+    >"$work/$name.log" 2>&1
+  local rc=$?
+  local execs cov
+  execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log" | tail -1)
+  cov=$(grep -o 'cov: [0-9]*' "$work/$name.log" | tail -1)
+  if [ $rc -eq 0 ]; then
+    echo "$name: ${execs:-?} executions in $seconds s, ${cov:-cov: ?}, no crash"
+  else
+    echo "$name: FAILED (exit $rc) after ${execs:-?} executions; see $work/$name.log"
+    grep -m 5 -E 'ERROR|broken promise|runtime error' "$work/$name.log"
+  fi
+  return $rc
+}
+export -f run_one
+export seconds bin work
+
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'run_one {}'
