@@ -2,6 +2,7 @@
 // steps that the adapter look-ups share.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/unique_hkey.h"
