@@ -11,7 +11,7 @@ const std::vector<MachineAnswers>& ProfilesUnderTest() {
           "sample-desktop.json",
           "",
           "",
-          "",
+          "00-1A-2B-3C-4D-5E",
           "VELQUOR-DESK",
           "",
           {},
