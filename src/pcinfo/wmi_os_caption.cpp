@@ -8,7 +8,7 @@ namespace {
 
 class OsCaptionSteps final : public WmiResultSteps {
  public:
-  explicit OsCaptionSteps(char* section) : text_(section, kOsCaptionSectionSize) {}
+  explicit OsCaptionSteps(char* section) : text_(section, kOsCaptionBufferSize) {}
 
   void Visit(IWbemClassObject& object, PropertyReader& properties) override {
     HeapBuffer caption_text;

@@ -9,8 +9,8 @@
 #include <cstddef>
 
 // The section buffers these fill, in bytes, the NUL included.
-constexpr size_t kOsCaptionSectionSize = 128;
-constexpr size_t kDiskModelSectionSize = 256;
+constexpr size_t kOsCaptionBufferSize = 128;
+constexpr size_t kDiskModelsBufferSize = 256;
 
 // Appends "Caption" and "CSDVersion" of each Win32_OperatingSystem and a
 // line feed; the buffer has 128 bytes. A line too long is cut at the last

@@ -2,6 +2,7 @@
 // connection it makes, what it releases and in which order, and what every
 // failing platform call leaves behind.
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "pcinfo/wmi_queries.h"
@@ -17,7 +18,7 @@ class OsCaptionTest : public StandinTest {
   static standin::Machine Os(std::vector<standin::WmiObject> objects) {
     return WithClass("Win32_OperatingSystem", std::move(objects));
   }
-  static Outcome Run() { return RunQuery(QueryOsCaption, kOsCaptionSectionSize); }
+  static Outcome Run() { return RunQuery(QueryOsCaption, kOsCaptionBufferSize); }
 
   static std::vector<std::string> ArgsOf(const std::string& name, size_t occurrence = 1) {
     for (const standin::Call& call : standin::Calls()) {
@@ -244,4 +245,34 @@ TEST_F(OsCaptionTest, EveryFailingCallLeavesItsDocumentedTextAndNothingOpen) {
     EXPECT_EQ(outcome.uninitialize, 1u) << "call " << number << " " << step.call;
     EXPECT_EQ(outcome.outstanding, "") << "call " << number << " " << step.call;
   }
+}
+
+// Queries on many threads at once share one process security: a query that
+// finds it set by another's still-running query gets no line, and every
+// query pays its CoInitialize and releases all it had.
+TEST_F(OsCaptionTest, QueriesOnManyThreadsAtOnceEachGetTheLineOrNoneAndLeaveNothingOpen) {
+  Use(Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})}));
+  constexpr int kThreads = 16;
+  struct Result {
+    bool entered = false;
+    bool result = false;
+    std::string text;
+  };
+  std::vector<Result> results(kThreads);
+  std::vector<std::thread> threads;
+  for (Result& r : results) {
+    threads.emplace_back([&r] {
+      char section[kOsCaptionBufferSize] = {};
+      r.entered = CoInitialize(nullptr) == S_OK;
+      r.result = QueryOsCaption(section);
+      r.text = section;
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  for (const Result& r : results) {
+    EXPECT_TRUE(r.entered);
+    EXPECT_EQ(r.text, r.result ? "Microsoft Windows 10 Pro\n" : "");
+  }
+  EXPECT_EQ(standin::CountCalls("CoUninitialize"), static_cast<size_t>(kThreads));
+  EXPECT_EQ(standin::Outstanding(), "");
 }
