@@ -12,13 +12,15 @@ namespace {
 
 // The request and its answer share one buffer: an SRB_IO_CONTROL, then the
 // SENDCMDINPARAMS going in and the SENDCMDOUTPARAMS coming back.
-constexpr size_t kCommandAt = sizeof(SRB_IO_CONTROL);                                       // 28
-constexpr DWORD kRequestSize = sizeof(SRB_IO_CONTROL) + sizeof(SENDCMDINPARAMS) - 1;        // 60
-constexpr DWORD kBufferSize = sizeof(SRB_IO_CONTROL) + kMiniportAnswerSize;                 // 557
-constexpr size_t kIdentifyAt = kCommandAt + offsetof(SENDCMDOUTPARAMS, bBuffer);            // 44
+constexpr size_t kCommandAt = sizeof(SRB_IO_CONTROL);
+constexpr DWORD kRequestSize = sizeof(SRB_IO_CONTROL) + sizeof(SENDCMDINPARAMS) - 1;
+constexpr DWORD kBufferSize = sizeof(SRB_IO_CONTROL) + kMiniportAnswerSize;
+constexpr size_t kIdentifyAt = kCommandAt + offsetof(SENDCMDOUTPARAMS, bBuffer);
 // Byte 54 of the record, the first stored byte of the model field: 0 when
 // no drive answered.
-constexpr size_t kModelFirstByteAt = kIdentifyAt + 54;                                      // 98
+constexpr size_t kModelFirstByteAt = kIdentifyAt + 54;
+static_assert(kCommandAt == 28 && kRequestSize == 60 && kBufferSize == 557, "the request's sizes");
+static_assert(kIdentifyAt == 44 && kModelFirstByteAt == 98, "where the answer's record stands");
 
 void BuildRequest(unsigned char* buffer, int drive) {
   SRB_IO_CONTROL srb;

@@ -12,7 +12,8 @@
 namespace {
 
 // A SENDCMDINPARAMS followed by room for the answer.
-constexpr DWORD kBufferSize = sizeof(SENDCMDINPARAMS) - 1 + kIdentifyBytes;  // 545
+constexpr DWORD kBufferSize = sizeof(SENDCMDINPARAMS) + kIdentifyBytes;
+static_assert(kBufferSize == 545, "the request buffer is 545 bytes");
 
 }  // namespace
 
