@@ -113,6 +113,10 @@ TEST(DiskSerial, GivesWhatWinesStorageQueryAnswersForDriveZero) {
   ASSERT_TRUE(o.drive0_answers) << "Wine's PhysicalDrive0 gave no storage descriptor";
 
   char serial[64], model[64];
+  // A first call lets Wine open what it keeps for the process (the DLL's
+  // imports, the device manager's connection); a handle the chain leaks
+  // would be left over by every call, the second too.
+  ASSERT_EQ(Dll().HD_GetHDSerial(serial, model), 0);
   std::memset(serial, 'x', sizeof serial);
   std::memset(model, 'x', sizeof model);
   const int before = CountOpenHandles();
