@@ -16,6 +16,7 @@
 //                     "identify": [{"position": 0, "serial": "...", "model": "..."}]},
 //     "priority_class": 32
 //   }
+#include <algorithm>
 #include <set>
 
 #include "profile_node.h"

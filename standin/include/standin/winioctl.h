@@ -55,8 +55,8 @@ typedef enum _STORAGE_BUS_TYPE {
   BusTypeAta = 0x03,
   BusTypeUsb = 0x07,
   BusTypeRAID = 0x08,
-  BusTypeSata = 0x0B,
   BusTypeSas = 0x0A,
+  BusTypeSata = 0x0B,
   BusTypeNvme = 0x11,
 } STORAGE_BUS_TYPE, *PSTORAGE_BUS_TYPE;
 
