@@ -3,6 +3,10 @@
 # as there are cores), each from its seed corpus in fuzz/corpus/<name>/.
 # What a run finds new goes to a scratch corpus, not into the repository;
 # a crash leaves its input in build/fuzz/artifacts/<name>/ and fails the run.
+# The platform resources an input leaves held are checked by the stand-in's
+# counters after every input; the memory leak checker, which costs ten
+# times the executions when it runs after every input, goes over the whole
+# corpus once at the end instead.
 # Usage: fuzz/run-fuzzers.sh [SECONDS_EACH] [BIN_DIR]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -23,18 +27,22 @@ run_one() {
   mkdir -p "$work/$name/corpus" "build/fuzz/artifacts/$name"
   local dict=()
   [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
-  "$bin/$target" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 "${dict[@]}" \
+  "$bin/$target" -max_total_time="$seconds" -timeout=10 -detect_leaks=0 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="build/fuzz/artifacts/$name/" "$work/$name/corpus" "fuzz/corpus/$name" \
     >"$work/$name.log" 2>&1
   local rc=$?
+  if [ $rc -eq 0 ]; then
+    "$bin/$target" -runs=0 -detect_leaks=1 -artifact_prefix="build/fuzz/artifacts/$name/" \
+      "$work/$name/corpus" "fuzz/corpus/$name" >"$work/$name.leaks.log" 2>&1 || rc=$?
+  fi
   local execs cov
   execs=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/$name.log" | tail -1)
   cov=$(grep -o 'cov: [0-9]*' "$work/$name.log" | tail -1)
   if [ $rc -eq 0 ]; then
-    echo "$name: ${execs:-?} executions in $seconds s, ${cov:-cov: ?}, no crash"
+    echo "$name: ${execs:-?} executions in $seconds s, ${cov:-cov: ?}, no crash, no leak"
   else
-    echo "$name: FAILED (exit $rc) after ${execs:-?} executions; see $work/$name.log"
-    grep -m 5 -E 'ERROR|broken promise|runtime error' "$work/$name.log"
+    echo "$name: FAILED (exit $rc) after ${execs:-?} executions; see $work/$name.log and $work/$name.leaks.log"
+    grep -h -m 5 -E 'ERROR|broken promise|runtime error' "$work/$name.log" "$work/$name.leaks.log" 2>/dev/null
   fi
   return $rc
 }

@@ -9,12 +9,14 @@ const std::vector<MachineAnswers>& ProfilesUnderTest() {
   static const std::vector<MachineAnswers> profiles = {
       {
           "sample-desktop.json",
-          "",
-          "",
+          "DWW-AC1V3254768",
+          "WDC WD10EZEX-08WN4A0",
           "00-1A-2B-3C-4D-5E",
           "VELQUOR-DESK",
           "",
-          {},
+          // The IDENTIFY readers give drive 0's serial unswapped and the
+          // model without blanks.
+          {{"WD-WCAV12345678", "WDCWD10EZEX-08WN4A0"}},
       },
   };
   return profiles;
