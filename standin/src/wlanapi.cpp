@@ -19,9 +19,12 @@ namespace {
 
 #define ERROR_NOT_FOUND 1168L
 
+// Client handles are numbered apart from the device handles.
+constexpr uintptr_t kFirstClientHandle = 0x40000000;
+
 struct WlanState {
   std::mutex mutex;
-  uintptr_t next_handle = 0x40000000;
+  uintptr_t next_handle = kFirstClientHandle;
   std::set<uintptr_t> open_handles;
   std::set<void*> lists;  // handed out and not yet freed
   std::map<size_t, uint64_t> looks;  // network-list calls per interface
@@ -36,6 +39,7 @@ const bool registered = [] {
   RegisterStateReset([] {
     WlanState& s = State();
     std::lock_guard<std::mutex> lock(s.mutex);
+    s.next_handle = kFirstClientHandle;
     s.open_handles.clear();
     s.looks.clear();
   });
