@@ -184,7 +184,7 @@ DWORD WINAPI WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* interf
     WLAN_AVAILABLE_NETWORK& n = out->Network[i];
     const std::vector<uint8_t>& ssid = networks[i].ssid;
     const size_t bytes = ssid.size() < DOT11_SSID_MAX_LENGTH ? ssid.size() : DOT11_SSID_MAX_LENGTH;
-    std::memcpy(n.dot11Ssid.ucSSID, ssid.data(), bytes);
+    if (bytes != 0) std::memcpy(n.dot11Ssid.ucSSID, ssid.data(), bytes);
     n.dot11Ssid.uSSIDLength = networks[i].ssid_length.value_or(static_cast<uint32_t>(bytes));
     n.dot11BssType = 1;  // infrastructure
     n.uNumberOfBssids = 1;
