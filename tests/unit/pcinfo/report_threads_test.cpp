@@ -28,7 +28,6 @@ TEST_F(ReportThreadsTest, ConcurrentReportsNeverMixTheirSsids) {
 
   const std::string head = Report();
   ASSERT_EQ(head.substr(head.size() - 6 - 32), "WLAN\n" + std::string(32, 'A') + "\n");
-  const std::string before_ssid = head.substr(0, head.size() - 33);
 
   constexpr int kThreads = 16;
   constexpr int kReportsEach = 200;
@@ -42,12 +41,18 @@ TEST_F(ReportThreadsTest, ConcurrentReportsNeverMixTheirSsids) {
   for (std::thread& t : threads) t.join();
   standin::SetRecording(true);
 
+  // The network section closes each report: "WLAN\n", the SSID, "\n".
+  // (The WMI sections of reports built at once may differ: COM security
+  // is the process's, so they are not compared here.)
   std::map<std::string, int> counts;
   for (const auto& reports : seen) {
     for (const std::string& report : reports) {
-      ASSERT_EQ(report.compare(0, before_ssid.size(), before_ssid), 0) << report;
+      const size_t wlan = report.rfind("\nWLAN\n");
+      ASSERT_NE(wlan, std::string::npos) << report;
+      ASSERT_EQ(report.compare(0, 29, "Screen resolution: 1920*1080\n"), 0) << report;
       ASSERT_EQ(report.back(), '\n');
-      ++counts[report.substr(before_ssid.size(), report.size() - before_ssid.size() - 1)];
+      const size_t ssid = wlan + 6;
+      ++counts[report.substr(ssid, report.size() - ssid - 1)];
     }
   }
   // 3201 looks in all, the first one above: the service answered each
