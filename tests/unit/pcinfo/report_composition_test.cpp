@@ -123,3 +123,30 @@ TEST_F(ReportCompositionTest, AnEmptyMachineStillGetsScreenWordSizeAndDiskSpace)
             "64 bits\n"
             "Hard disk, total space:0.0GB, free space:0.0GB\n");
 }
+
+TEST_F(ReportCompositionTest, EachSectionAtItsLongestStaysInItsBuffer) {
+  standin::Machine m;
+  m.desktop.screen = {-2147483647 - 1, -2147483647 - 1};  // cut to 31 characters
+  // Eight lines of 127 characters and one of 7 fill the display section's
+  // 1023 characters; two more matching adapters are left out.
+  m.desktop.displays.push_back(Display("\\\\.\\DISPLAY1", std::string(127, 'a')));
+  for (int n = 10; n <= 16; ++n) {
+    m.desktop.displays.push_back(Display("\\\\.\\DISPLAY" + std::to_string(n), std::string(127, 'b')));
+  }
+  for (int n = 17; n <= 19; ++n) m.desktop.displays.push_back(Display("\\\\.\\DISPLAY" + std::to_string(n), "ABCDEF"));
+  for (char letter = 'A'; letter <= 'Z'; ++letter) {
+    m.desktop.drives.push_back(Drive(letter, 3, UINT64_MAX, UINT64_MAX));
+  }
+  m.network.adapters = {Adapter(std::string(131, 'n'))};
+  Use(m);
+
+  std::string expected = "Screen resolution: -2147483648\n64 bits\n";
+  expected += std::string(126, 'a') + "\n";
+  for (int n = 10; n <= 16; ++n) expected += std::string(126, 'b') + "\n";
+  expected += "ABCDEF\n";
+  expected += "Hard disk, total space:446676598784.0GB, free space:446676598784.0GB\n";
+  expected += "LAN\n" + std::string(131, 'n') + "\n";
+  const std::string report = Report();
+  EXPECT_EQ(report, expected);
+  EXPECT_EQ(report.size(), 31u + 8u + 1023u + 69u + 136u);
+}
