@@ -1,11 +1,46 @@
-// The export HD_Velquor.
+// The export HD_Velquor: the machine signature, the MD5 digest of the disk
+// serial and the MAC text joined by a bar, as 32 lower-case hex digits.
+#include <cstring>
+#include <new>
+#include <string>
+
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
+#include "sign/md5.h"
+#include "sign/signature_input.h"
 #include "velquor.h"
+
+namespace {
+
+// The primary selection gives nothing usable when it found no adapter or
+// only an adapter whose address is all zeros; then the fallback search
+// runs. Only the exact zero text counts, not a longer text that begins
+// with it.
+bool MacTextUnusable(const char* mac) { return mac[0] == '\0' || std::strcmp(mac, "00-00-00-00-00-00") == 0; }
+
+}  // namespace
 
 extern "C" VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
   if (signature == nullptr) return -1;
   CVelquor probe;
-  CopyToCallerBuffer(signature, "");
+
+  // The network probes run first, then the disk, all on this one probe.
+  char mac[CVelquor::kFieldSize];
+  std::memset(mac, 0, sizeof mac);
+  CopyBounded(mac, probe.ReadMacAddress());
+  if (MacTextUnusable(mac)) CopyBounded(mac, probe.ReadPhysicalMacAddress());
+
+  char input[kSignatureInputSize];
+  const char* serial = probe.ReadHardDiskSerial();
+  ComposeSignatureInput(serial, mac, input);
+
+  try {
+    const std::string digits = Md5HexOfText(input);
+    CopyToCallerBuffer(signature, digits.c_str());
+  } catch (const std::bad_alloc&) {
+    // The 32 digits could not be had (no memory for their text); the
+    // caller gets the empty text rather than an exception in its process.
+    CopyToCallerBuffer(signature, "");
+  }
   return 0;
 }

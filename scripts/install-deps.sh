@@ -1,0 +1,27 @@
+#!/usr/bin/env bash
+# Installs the Debian packages that building and testing libVelquor needs,
+# when any is missing. Usage: install-deps.sh [windows|all]
+#   windows  what the Windows DLL and Wine need (MinGW-w64, Wine, CMake)
+#   all      that and everything the native build and the tests need
+set -euo pipefail
+want=${1:-all}
+
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest)
+native_packages=(g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
+                 python3 zip unzip)
+
+packages=("${windows_packages[@]}")
+[ "$want" = all ] && packages+=("${native_packages[@]}")
+
+missing=()
+for p in "${packages[@]}"; do
+  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "installing: ${missing[*]}"
+sudo=""
+[ "$(id -u)" -eq 0 ] || sudo=sudo
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -q
+$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
