@@ -2,7 +2,6 @@
 // buffer of its own and appended to the caller's text in a fixed order.
 #include <cstring>
 
-#include "pcinfo/com_apartment.h"
 #include "pcinfo/report_sections.h"
 #include "pcinfo/report_text.h"
 #include "pcinfo/wmi_queries.h"
@@ -45,11 +44,13 @@ void CVelquor::CollectUserPCInfo(char* report) {
   CopyBounded(wordSize, WordSizeText(ReadProcessorArchitecture()));
   AppendSection(report, wordSize, sizeof wordSize);
 
-  // The WMI query pays the CoInitialize with its CoUninitialize; when COM
-  // refuses, nothing is owed and the section stays empty.
+  // Each WMI section enters COM first. S_OK or S_FALSE: the thread is in
+  // an apartment and owes one CoUninitialize, which the query pays before
+  // it returns. A negative answer (RPC_E_CHANGED_MODE on a thread of the
+  // multithreaded apartment) owes nothing, and the section stays empty.
   char os[kOsSectionSize];
   std::memset(os, 0, sizeof os);
-  if (EnterComApartment()) QueryOsCaption(os);
+  if (SUCCEEDED(CoInitialize(nullptr))) QueryOsCaption(os);
   AppendSection(report, os, sizeof os);
 
   // The display and disk-space sections share one buffer, zero-filled
@@ -66,7 +67,7 @@ void CVelquor::CollectUserPCInfo(char* report) {
 
   char disks[kDiskModelSectionSize];
   std::memset(disks, 0, sizeof disks);
-  if (EnterComApartment()) QueryDiskModels(disks);
+  if (SUCCEEDED(CoInitialize(nullptr))) QueryDiskModels(disks);
   AppendSection(report, disks, sizeof disks);
 
   char network[kNetworkSectionSize];

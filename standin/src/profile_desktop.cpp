@@ -1,5 +1,6 @@
 // Profile section "desktop": the screen, the processor, the display
-// adapters, the logical drives and the WLAN service.
+// adapters, the logical drives and the WLAN service; its "com" and "wmi"
+// keys are read by profile_wmi.cpp.
 //
 //   "desktop": {
 //     "screen": { "width": 1920, "height": 1080 },
@@ -20,6 +21,7 @@
 #include <map>
 
 #include "profile_node.h"
+#include "profile_wmi.h"
 
 namespace standin {
 namespace {
@@ -159,6 +161,7 @@ void LoadDesktopSection(ProfileNode& section, Machine& machine) {
     desktop.drives_added_after_first_query.push_back(LoadDrive(item));
   }
   if (section.Has("wlan")) LoadWlan(section.Child("wlan"), desktop.wlan);
+  LoadWmiSections(section, machine);
 }
 
 }  // namespace standin

@@ -1,16 +1,20 @@
 // The real DLL's PC report under Wine, line by line against what this host
 // process gets from Wine's own services at the same moment: the screen,
-// the processor, the display devices, the drives' space (in the same
-// single-precision arithmetic), the first adapter and the WLAN service.
+// the processor, WMI's operating system and disk drives, the display
+// devices, the drives' space (in the same single-precision arithmetic),
+// the first adapter and the WLAN service.
 #include "wine_support.h"
+#include "wmi_expectations.h"
 
 #include <iphlpapi.h>
 #include <wlanapi.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -120,11 +124,18 @@ std::vector<std::string> NetworkLines() {
   return {"LAN", description};
 }
 
-// The report of the WMI-free sections, in their order.
-std::vector<std::string> ExpectedLines() {
+// The report's lines in their order; without the two WMI sections for a
+// thread of the multithreaded apartment.
+std::vector<std::string> ExpectedLines(bool withWmi = true) {
   std::vector<std::string> lines = {ScreenLine(), WordSizeLine()};
+  if (withWmi) {
+    for (const std::string& line : Lines(wmi_expectations::ExpectedOsCaptionText())) lines.push_back(line);
+  }
   for (const std::string& line : DisplayLines()) lines.push_back(line);
   lines.push_back(DiskSpaceLine());
+  if (withWmi) {
+    for (const std::string& line : Lines(wmi_expectations::ExpectedDiskModelText())) lines.push_back(line);
+  }
   for (const std::string& line : NetworkLines()) lines.push_back(line);
   return lines;
 }
@@ -136,22 +147,66 @@ std::string DllReport(const char* before = "") {
   return buffer.data();
 }
 
+// The drives' free space moves while other programs write: the DLL's lines
+// must be what Wine answered right before the call or right after it.
+void ExpectLinesOfTheMoment(const std::function<std::string()>& makeReport, bool withWmi) {
+  const std::vector<std::string> before = ExpectedLines(withWmi);
+  const std::string report = makeReport();
+  const std::vector<std::string> after = ExpectedLines(withWmi);
+  if (Lines(report) != before) {
+    EXPECT_EQ(Lines(report), after) << report;
+  }
+}
+
+// A report made on a thread of its own, with the COM state given to it.
+std::string ReportOnThread(bool multithreaded) {
+  std::string report;
+  std::thread worker([&] {
+    if (multithreaded) {
+      ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    }
+    report = DllReport();
+    if (multithreaded) {
+      CoUninitialize();
+    } else {
+      // The thread leaves the call in the COM state it came in: in none, so
+      // that entering COM now is a first time.
+      EXPECT_EQ(CoInitialize(nullptr), S_OK) << "the report left the thread inside an apartment";
+      CoUninitialize();
+    }
+  });
+  worker.join();
+  return report;
+}
+
 }  // namespace
 
 TEST(PcInfoReport, EveryLineIsWhatWineAnswersInTheSameProcess) {
+  ExpectLinesOfTheMoment([] { return DllReport(); }, true);
   const std::string report = DllReport();
   EXPECT_EQ(report.find('\r'), std::string::npos) << "lines end with a line feed alone";
   EXPECT_LE(report.size(), 4514u);
-  EXPECT_EQ(Lines(report), ExpectedLines()) << report;
 }
 
-TEST(PcInfoReport, WineShowsOneScreenOneDisplayAndAFirstAdapterOnLan) {
-  // What the notes on Wine lead one to expect; the comparison above holds
+TEST(PcInfoReport, EachThreadLeavesTheCallInTheComStateItCameIn) {
+  ExpectLinesOfTheMoment([] { return ReportOnThread(false); }, true);
+}
+
+TEST(PcInfoReport, AThreadOfTheMultithreadedApartmentGetsNoWmiLines) {
+  ExpectLinesOfTheMoment([] { return ReportOnThread(true); }, false);
+}
+
+TEST(PcInfoReport, WineShowsItsOwnOperatingSystemDiskAndAFirstAdapterOnLan) {
+  // What the notes on Wine lead one to expect; the comparisons above hold
   // whatever Wine answers, this one documents the typical headless prefix.
   const std::vector<std::string> lines = Lines(DllReport());
-  ASSERT_GE(lines.size(), 4u);
+  ASSERT_GE(lines.size(), 6u);
   EXPECT_EQ(lines[0].rfind("Screen resolution: ", 0), 0u);
   EXPECT_EQ(lines[1], "64 bits");
+  EXPECT_FALSE(lines[2].empty()) << "the operating-system caption";
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& line) { return line.find("Wine Disk Drive;") != std::string::npos; }),
+            lines.end());
   const std::vector<std::string> network = NetworkLines();
   if (!network.empty()) {
     EXPECT_EQ(network[0], "LAN") << "Wine's WLAN service lists no interface";
@@ -161,5 +216,5 @@ TEST(PcInfoReport, WineShowsOneScreenOneDisplayAndAFirstAdapterOnLan) {
 TEST(PcInfoReport, TheReportFollowsTheCallersText) {
   const std::string report = DllReport("host text|");
   ASSERT_EQ(report.rfind("host text|Screen resolution: ", 0), 0u) << report;
-  EXPECT_EQ(Lines(report.substr(10)), ExpectedLines());
+  ExpectLinesOfTheMoment([] { return DllReport("host text|").substr(10); }, true);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "standin/machine_wmi.h"
+
 namespace standin {
 
 // What GetSystemMetrics answers for SM_CXSCREEN and SM_CYSCREEN.
@@ -92,6 +94,8 @@ struct DesktopModel {
   // read.
   std::vector<DriveModel> drives_added_after_first_query;
   WlanModel wlan;
+  ComModel com;
+  WmiModel wmi;
 };
 
 }  // namespace standin

@@ -12,15 +12,70 @@ using namespace report_test;
 
 class ReportCompositionTest : public StandinTest {};
 
-TEST_F(ReportCompositionTest, ATypicalMachineGivesItsSectionsInOrder) {
+TEST_F(ReportCompositionTest, ATypicalMachineGivesItsEightLinesInOrder) {
   Use(TypicalDesktop());
   EXPECT_EQ(Report(),
             "Screen resolution: 1920*1080\n"
             "64 bits\n"
+            "Microsoft Windows 10 Pro\n"
             "NVIDIA GeForce GTX 1660\n"
             "Hard disk, total space:931.5GB, free space:402.3GB\n"
+            "WDC WD10EZEX-08WN4A0;\n"
             "LAN\n"
             "Intel(R) Ethernet Connection I219-V\n");
+  // Each WMI section enters COM once, and its query leaves it once.
+  EXPECT_EQ(ArgsOf("CoInitialize"), (std::vector<std::vector<std::string>>{{"null"}, {"null"}}));
+  EXPECT_EQ(standin::CountCalls("CoUninitialize"), 2u);
+}
+
+TEST_F(ReportCompositionTest, AWirelessFirstAdapterEndsTheReportWithTheNetworkInSight) {
+  standin::Machine m = TypicalDesktop();
+  m.network.adapters = {Adapter("Intel(R) Wireless-AC 9560 160MHz", 71), Adapter("Intel(R) Ethernet I219-V")};
+  Use(m);
+  const std::string head =
+      "Screen resolution: 1920*1080\n64 bits\nMicrosoft Windows 10 Pro\nNVIDIA GeForce GTX 1660\n"
+      "Hard disk, total space:931.5GB, free space:402.3GB\nWDC WD10EZEX-08WN4A0;\n";
+  EXPECT_EQ(Report(), head + "WLAN\nVelquorHome\n");
+  m.desktop.wlan.interfaces[0].networks.clear();
+  Use(m);
+  EXPECT_EQ(Report(), head + "WLAN\n");
+}
+
+TEST_F(ReportCompositionTest, TheComStateOfTheThreadDecidesTheWmiSections) {
+  const std::string screen = "Screen resolution: 1920*1080\n64 bits\n";
+  const std::string os = "Microsoft Windows 10 Pro\n";
+  const std::string desktop = "NVIDIA GeForce GTX 1660\nHard disk, total space:931.5GB, free space:402.3GB\n";
+  const std::string disks = "WDC WD10EZEX-08WN4A0;\n";
+  const std::string network = "LAN\nIntel(R) Ethernet Connection I219-V\n";
+  const struct {
+    const char* name;
+    standin::HostApartment apartment;
+    bool host_set_security;
+    std::string report;
+    size_t uninitialize;
+  } cases[] = {
+      {"no apartment yet", standin::HostApartment::None, false, screen + os + desktop + disks + network, 2},
+      // COM stays alive between the two queries: the first one set the
+      // process's security, so the second one meets RPC_E_TOO_LATE.
+      {"the host's single-threaded apartment", standin::HostApartment::SingleThreaded, false,
+       screen + os + desktop + network, 2},
+      // Sections 3 and 6 empty, nothing owed, nothing paid.
+      {"the multithreaded apartment", standin::HostApartment::MultiThreaded, false, screen + desktop + network,
+       0},
+      // The host set the process's COM security: both queries stop at once
+      // and still pay their CoInitialize.
+      {"security set by the host", standin::HostApartment::None, true, screen + desktop + network, 2},
+  };
+  for (const auto& c : cases) {
+    standin::Machine m = TypicalDesktop();
+    m.desktop.com.thread_apartment = c.apartment;
+    m.desktop.com.host_set_security = c.host_set_security;
+    Use(m);
+    EXPECT_EQ(Report(), c.report) << c.name;
+    EXPECT_EQ(standin::CountCalls("CoInitialize"), 2u) << c.name;
+    EXPECT_EQ(standin::CountCalls("CoUninitialize"), c.uninitialize) << c.name;
+    EXPECT_EQ(standin::Outstanding(), "") << c.name;
+  }
 }
 
 TEST_F(ReportCompositionTest, TheReportFollowsTheCallersTextDirectly) {
@@ -117,11 +172,14 @@ TEST_F(ReportCompositionTest, ALongScreenPairIsCutAndTheLineStillEnds) {
   EXPECT_EQ(Report().substr(0, 31), "Screen resolution: 0*0\n64 bits\n");
 }
 
-TEST_F(ReportCompositionTest, AnEmptyMachineStillGetsScreenWordSizeAndDiskSpace) {
+TEST_F(ReportCompositionTest, AnEmptyMachineStillGetsScreenWordSizeDiskSpaceAndTheDiskLineFeed) {
+  // No operating system object adds nothing; a walk without a qualifying
+  // drive still closes the disk-model section with its line feed.
   EXPECT_EQ(Report(),
             "Screen resolution: 1024*768\n"
             "64 bits\n"
-            "Hard disk, total space:0.0GB, free space:0.0GB\n");
+            "Hard disk, total space:0.0GB, free space:0.0GB\n"
+            "\n");
 }
 
 TEST_F(ReportCompositionTest, EachSectionAtItsLongestStaysInItsBuffer) {
@@ -138,15 +196,23 @@ TEST_F(ReportCompositionTest, EachSectionAtItsLongestStaysInItsBuffer) {
     m.desktop.drives.push_back(Drive(letter, 3, UINT64_MAX, UINT64_MAX));
   }
   m.network.adapters = {Adapter(std::string(131, 'n'))};
+  // A caption beyond 127 characters; forty qualifying disks, the first of
+  // which fills the section with its 253-character model alone.
+  std::vector<standin::WmiObject> drives = {WmiDiskDrive("IDE", std::string(253, 'm'))};
+  for (int i = 0; i < 39; ++i) drives.push_back(WmiDiskDrive("SCSI", "Samsung SSD 870 EVO 1TB"));
+  SetWmi(m, std::string(200, 'W'), drives);
   Use(m);
 
   std::string expected = "Screen resolution: -2147483648\n64 bits\n";
+  expected += std::string(126, 'W') + "\n";
   expected += std::string(126, 'a') + "\n";
   for (int n = 10; n <= 16; ++n) expected += std::string(126, 'b') + "\n";
   expected += "ABCDEF\n";
   expected += "Hard disk, total space:446676598784.0GB, free space:446676598784.0GB\n";
+  expected += std::string(253, 'm') + ";\n";
   expected += "LAN\n" + std::string(131, 'n') + "\n";
   const std::string report = Report();
   EXPECT_EQ(report, expected);
-  EXPECT_EQ(report.size(), 31u + 8u + 1023u + 69u + 136u);
+  EXPECT_EQ(report.size(), 31u + 8u + 127u + 1023u + 69u + 255u + 136u);
+  EXPECT_LE(report.size(), 4514u);
 }

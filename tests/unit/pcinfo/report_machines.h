@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "standin/control.h"
+#include "standin/machine.h"
 #include "velquor.h"
 
 namespace report_test {
@@ -53,11 +54,30 @@ inline standin::WlanInterfaceModel Interface(uint32_t data1, std::vector<standin
   return i;
 }
 
+inline standin::WmiValue WmiText(const std::string& text) {
+  return standin::WmiValue{standin::WmiValue::Type::String, text, 0};
+}
+
+inline standin::WmiObject WmiDiskDrive(const std::string& interfaceType, const std::string& model) {
+  standin::WmiObject drive;
+  drive.properties = {{"InterfaceType", WmiText(interfaceType)}, {"Model", WmiText(model)}};
+  return drive;
+}
+
+inline void SetWmi(standin::Machine& m, const std::string& caption, std::vector<standin::WmiObject> drives) {
+  standin::WmiObject os;
+  os.properties = {{"Caption", WmiText(caption)}, {"CSDVersion", standin::WmiValue{}}};  // CSDVersion null
+  m.desktop.wmi.classes = {standin::WmiClass{"Win32_OperatingSystem", {os}},
+                           standin::WmiClass{"Win32_DiskDrive", std::move(drives)}};
+}
+
 // The machine of the report's eight-line example: one screen of
-// 1920*1080, x64, one display adapter, two fixed drives (931.5GB in all,
-// 402.3GB free) and a wired first network adapter.
+// 1920*1080, x64, Windows 10 on one SATA disk, one display adapter, two
+// fixed drives (931.5GB in all, 402.3GB free) and a wired first network
+// adapter.
 inline standin::Machine TypicalDesktop() {
   standin::Machine m;
+  SetWmi(m, "Microsoft Windows 10 Pro", {WmiDiskDrive("IDE", "WDC WD10EZEX-08WN4A0")});
   m.desktop.screen = {1920, 1080};
   m.desktop.processor.architecture = 9;
   m.desktop.displays = {Display("\\\\.\\DISPLAY1", "NVIDIA GeForce GTX 1660")};
