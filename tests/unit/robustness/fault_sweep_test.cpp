@@ -70,7 +70,7 @@ std::string DegradedAnswerProblem(Export e, const MachineAnswers& answers, const
       }
       return "";
     }
-    case Export::Report: return ReportFormProblem(clean.texts[0], run.texts[0]);
+    case Export::Report: return ReportFormProblem(clean.texts[0], run.texts[0], failed.name);
   }
   return "unknown export";
 }

@@ -13,7 +13,9 @@ const std::vector<MachineAnswers>& ProfilesUnderTest() {
           "WDC WD10EZEX-08WN4A0",
           "00-1A-2B-3C-4D-5E",
           "VELQUOR-DESK",
-          "",
+          "Screen resolution: 1920*1080\n64 bits\nMicrosoft Windows 10 Pro\nNVIDIA GeForce GTX 1660\n"
+          "Hard disk, total space:931.5GB, free space:402.3GB\nWDC WD10EZEX-08WN4A0;\nLAN\n"
+          "Intel(R) Ethernet Connection I219-V\n",
           // The IDENTIFY readers give drive 0's serial unswapped and the
           // model without blanks.
           {{"WD-WCAV12345678", "WDCWD10EZEX-08WN4A0"}},

@@ -150,7 +150,8 @@ bool Admits(const std::vector<std::string>& clean, size_t index, const std::stri
 
 }  // namespace
 
-std::string ReportFormProblem(const std::string& clean_report, const std::string& degraded_report) {
+std::string ReportFormProblem(const std::string& clean_report, const std::string& degraded_report,
+                              const std::string& failed_call) {
   const std::vector<std::string> clean = ReportLines(clean_report);
   const std::vector<std::string> degraded = ReportLines(degraded_report);
   if (!degraded_report.empty() && degraded_report.back() != '\n') return "the report does not end with a line feed";
@@ -158,7 +159,8 @@ std::string ReportFormProblem(const std::string& clean_report, const std::string
   // The screen and word-size sections are always there.
   if (degraded.size() < 2 || clean.size() < 2) return "the screen and word-size lines are missing";
   if (!Admits(clean, 0, degraded[0])) return "line 1 \"" + degraded[0] + "\" is no screen line of \"" + clean[0] + "\"";
-  if (degraded[1] != clean[1]) return "line 2 \"" + degraded[1] + "\" differs from \"" + clean[1] + "\"";
+  const bool record_left_zero = failed_call == "GetNativeSystemInfo" || failed_call == "GetSystemInfo";
+  if (degraded[1] != clean[1] && !(record_left_zero && degraded[1] == "32 bits")) return "line 2 \"" + degraded[1] + "\" differs from \"" + clean[1] + "\"";
   size_t c = 2;
   for (size_t d = 2; d < degraded.size(); ++d) {
     while (c < clean.size() && !Admits(clean, c, degraded[d])) ++c;

@@ -21,6 +21,9 @@ std::vector<std::string> ReportLines(const std::string& report);
 // when platform calls fail: its lines are the clean lines in their order,
 // some left out, and each either as it stands or in the shape that a
 // failure inside its section gives (a screen size of 0, other disk-space
-// figures, fewer disk models, part of the operating-system line). Otherwise
-// the first line that does not fit, explained.
-std::string ReportFormProblem(const std::string& clean, const std::string& degraded);
+// figures, fewer disk models, part of the operating-system line). When
+// `failed_call` is the system-information call itself, its record stays
+// zero and the word-size line reads "32 bits". Otherwise the first line
+// that does not fit, explained.
+std::string ReportFormProblem(const std::string& clean, const std::string& degraded,
+                              const std::string& failed_call = "");

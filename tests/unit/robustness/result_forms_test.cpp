@@ -59,3 +59,11 @@ TEST(ResultForms, ADegradedReportKeepsTheCleanLinesInOrder) {
   };
   for (const auto& c : cases) EXPECT_EQ(ReportFormProblem(clean, c.degraded), c.problem) << c.degraded;
 }
+
+TEST(ResultForms, AFailedSystemInformationCallLeavesTheArchitectureZero) {
+  const std::string clean = "Screen resolution: 1920*1080\n64 bits\nLAN\nIntel(R) Ethernet\n";
+  const std::string degraded = "Screen resolution: 1920*1080\n32 bits\nLAN\nIntel(R) Ethernet\n";
+  EXPECT_EQ(ReportFormProblem(clean, degraded, "GetNativeSystemInfo"), "");
+  EXPECT_EQ(ReportFormProblem(clean, degraded, "GetSystemInfo"), "");
+  EXPECT_EQ(ReportFormProblem(clean, degraded, "GetProcAddress"), "line 2 \"32 bits\" differs from \"64 bits\"");
+}
