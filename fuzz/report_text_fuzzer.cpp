@@ -1,16 +1,22 @@
 // The report's text building over random strings and counts: the WMI
 // steps (operating-system lines and disk models from property values of
-// every type, strings of any length) into sections of any room, and the
-// two WMI queries over modeled WMI objects with random properties. Every
+// every type, strings of any length) into sections of any room, the two
+// WMI queries over modeled WMI objects with random properties, the line
+// builders of the other sections (screen sizes, display names, disk-space
+// figures, adapter descriptions, SSIDs of any length), and whole reports of
+// machines with random displays, drives, adapters and WLAN networks. Every
 // section must stay within its room, end its lines with "\n", and leave
-// nothing open.
+// nothing open; a whole report stays within its 4514 characters.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
+#include "pcinfo/report_sections.h"
+#include "pcinfo/report_text.h"
 #include "pcinfo/wmi_queries.h"
 #include "pcinfo/wmi_text.h"
 #include "platform_api.h"
@@ -131,14 +137,137 @@ void QueryModeledWmi(FuzzedDataProvider& in) {
   CheckNothingOutstanding("the WMI queries");
 }
 
+// A field the platform fills, of its own fixed size, with or without a
+// terminator.
+std::string FuzzedField(FuzzedDataProvider& in, size_t size) {
+  std::string field = in.ConsumeBytesAsString(in.ConsumeIntegralInRange<size_t>(0, size));
+  field.resize(size, in.ConsumeBool() ? '\0' : 'W');
+  return field;
+}
+
+void CheckLine(GuardedBuffer& line, const char* what) {
+  FuzzCheck(line.GuardsIntact(), std::string(what) + " was written past its room");
+  const std::string text = line.Text();
+  FuzzCheck(text.size() < line.room(), std::string(what) + " lost its terminator");
+  FuzzCheck(!text.empty() && text.back() == '\n', std::string(what) + " does not end with a line feed");
+}
+
+// The line builders of the screen, display, disk-space and network
+// sections.
+void BuildLines(FuzzedDataProvider& in) {
+  GuardedBuffer screen(kScreenSectionSize);
+  FormatScreenLine(screen.data(), screen.room(), in.ConsumeIntegral<int>(), in.ConsumeIntegral<int>());
+  CheckLine(screen, "the screen line");
+
+  const std::string word_size = WordSizeText(in.ConsumeIntegral<unsigned>());
+  FuzzCheck(word_size == "64 bits\n" || word_size == "32 bits\n", "a word size of \"" + word_size + "\"");
+
+  const std::string name = FuzzedField(in, 32), adapter = FuzzedField(in, 128);
+  NamesFirstDisplay(name.data(), name.size());
+  GuardedBuffer display(kSectionLineSize);
+  FormatLine(display.data(), display.room(), adapter.data(), adapter.size());
+  CheckLine(display, "a display line");
+
+  GuardedBuffer section(in.ConsumeIntegralInRange<size_t>(1, 1024));
+  std::memset(section.data(), 0, section.room());
+  for (int n = in.ConsumeIntegralInRange(0, 20); n > 0; --n) AppendWholeLine(section.data(), section.room(), display.data());
+  FuzzCheck(section.GuardsIntact() && section.Text().size() < section.room(), "a section of whole lines overran");
+
+  uint64_t sizes[2];
+  for (uint64_t& bytes : sizes) {
+    const uint64_t picks[] = {in.ConsumeIntegral<uint64_t>(), UINT64_MAX, 0, 1000000000000ULL};
+    bytes = picks[in.ConsumeIntegralInRange(0, 3)];
+  }
+  float total = 0, free = 0;
+  for (int n = in.ConsumeIntegralInRange(1, 30); n > 0; --n) {
+    total += GigabytesOf(sizes[0]);
+    free += GigabytesOf(sizes[1]);
+  }
+  GuardedBuffer space(kSectionLineSize);
+  FormatDiskSpaceLine(space.data(), space.room(), total, free);
+  CheckLine(space, "the disk-space line");
+
+  const std::string description = FuzzedField(in, 132);
+  GuardedBuffer network(kNetworkSectionSize);
+  std::memset(network.data(), 0, network.room());
+  if (!DescribesWirelessAdapter(description.data(), description.size())) {
+    AppendLanLines(network.data(), network.room(), description.data(), description.size());
+    CheckLine(network, "the network section");
+  }
+
+  GuardedBuffer staging(kSsidStagingSize);
+  const std::string ssid = in.ConsumeBytesAsString(32);
+  StageSsid(staging.data(), staging.room(), reinterpret_cast<const unsigned char*>(ssid.data()), 32,
+            in.ConsumeIntegral<uint32_t>());
+  FuzzCheck(staging.GuardsIntact() && staging.Text().size() <= 32, "the SSID staging text overran");
+
+  GuardedBuffer report(kReportMaxLength + 1);
+  std::memset(report.data(), 0, report.room());
+  AppendSection(report.data(), network.data(), kNetworkSectionSize);
+  AppendSection(report.data(), staging.data(), kSsidStagingSize);
+  FuzzCheck(report.GuardsIntact() && report.Text().size() <= kReportMaxLength, "the report overran");
+}
+
+// A whole report of a machine with random displays, drives, adapters and
+// WLAN networks.
+void WholeReport(FuzzedDataProvider& in) {
+  standin::Machine machine;
+  standin::DesktopModel& desktop = machine.desktop;
+  desktop.screen.width = in.ConsumeIntegral<int32_t>();
+  desktop.screen.height = in.ConsumeIntegral<int32_t>();
+  desktop.processor.architecture = in.ConsumeIntegral<uint16_t>();
+  desktop.processor.has_native_system_info = in.ConsumeBool();
+  for (int n = in.ConsumeIntegralInRange(0, 24); n > 0; --n) {
+    standin::DisplayDeviceModel display;
+    display.name = in.ConsumeBool() ? "\\\\.\\DISPLAY1" + std::to_string(in.ConsumeIntegralInRange(0, 20))
+                                    : in.ConsumeRandomLengthString(32);
+    display.description = in.ConsumeBool() ? std::string(127, 'G') : in.ConsumeRandomLengthString(128);
+    display.name.resize(std::min<size_t>(display.name.size(), 32));
+    display.description.resize(std::min<size_t>(display.description.size(), 128));
+    desktop.displays.push_back(display);
+  }
+  for (int n = in.ConsumeIntegralInRange(0, 26); n > 0; --n) {
+    standin::DriveModel drive;
+    drive.letter = static_cast<char>('A' + desktop.drives.size());
+    drive.type = in.ConsumeIntegralInRange<uint32_t>(0, 7);
+    drive.readable = in.ConsumeIntegralInRange(0, 5) != 0;
+    drive.total_bytes = in.ConsumeIntegral<uint64_t>();
+    drive.free_bytes_to_caller = in.ConsumeIntegral<uint64_t>();
+    desktop.drives.push_back(drive);
+  }
+  if (in.ConsumeIntegralInRange(0, 7) == 0) desktop.drives_added_after_first_query.push_back(standin::DriveModel{});
+  for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n) {
+    standin::AdapterModel adapter;
+    adapter.name = "{" + std::to_string(n) + "}";
+    adapter.description = in.ConsumeBool() ? "Intel(R) Wireless-AC 9560" : in.ConsumeRandomLengthString(131);
+    machine.network.adapters.push_back(adapter);
+  }
+  desktop.wlan.service_running = in.ConsumeIntegralInRange(0, 5) != 0;
+  for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n) {
+    standin::WlanInterfaceModel iface;
+    iface.guid.data1 = static_cast<uint32_t>(n);
+    for (int k = in.ConsumeIntegralInRange(0, 3); k > 0; --k) {
+      standin::WlanNetworkModel network;
+      network.ssid = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 32));
+      if (in.ConsumeIntegralInRange(0, 3) == 0) network.ssid_length = in.ConsumeIntegral<uint32_t>();
+      iface.networks.push_back(network);
+    }
+    desktop.wlan.interfaces.push_back(iface);
+  }
+  standin::UseMachine(machine);
+  standin::SetRecording(false);
+  CheckEveryExport();
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  if (in.ConsumeBool()) {
-    BuildSections(in);
-  } else {
-    QueryModeledWmi(in);
+  switch (in.ConsumeIntegralInRange(0, 3)) {
+    case 0: BuildSections(in); break;
+    case 1: QueryModeledWmi(in); break;
+    case 2: BuildLines(in); break;
+    default: WholeReport(in); break;
   }
   return 0;
 }
