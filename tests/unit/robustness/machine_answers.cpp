@@ -20,6 +20,42 @@ const std::vector<MachineAnswers>& ProfilesUnderTest() {
           // model without blanks.
           {{"WD-WCAV12345678", "WDCWD10EZEX-08WN4A0"}},
       },
+      {
+          "rich-workstation.json",
+          "1Z2X3C4V",
+          "ST2000DM008-2FR102",
+          "8C-16-45-AA-BB-CC",
+          "RICH-WS-01",
+          "Screen resolution: 3840*2160\n64 bits\nMicrosoft Windows 10 Pro for Workstations\nNVIDIA GeForce RTX 3070\n"
+          "Intel(R) UHD Graphics 630\nHard disk, total space:3260.3GB, free space:1512.9GB\n"
+          "ST2000DM008-2FR102;Samsung SSD 860 EVO 500GB;NVMe Samsung SSD 970;\nLAN\nRealtek USB GbE Family Controller\n",
+          // Drive 1 unreadable: drive 2's descriptor serial, pairs exchanged.
+          {{"3S9ZBNK0214365A", "Samsung SSD 860 EVO 500GB"}},
+      },
+      {
+          "rich-server.json",
+          "S4EWNX0R123456",
+          "SAMSUNGMZ7LH480HAHQ-00005",
+          "A4-BF-01-01-A2-35",
+          "RICH-SRV-2019",
+          "Screen resolution: 1024*768\n64 bits\nMicrosoft Windows Server 2008 R2 Standard Service Pack 1\n"
+          "Microsoft Basic Display Adapter\nHard disk, total space:48906.0GB, free space:19557.8GB\n"
+          "DELL PERC H730P Mini SCSI Disk Device;SAMSUNG MZ7LH480HAHQ-00005;\nLAN\nWAN Miniport (IP)\n",
+          // Port 3 unreadable: the drive behind port 7.
+          {{"ZA1B2C3D", "ST4000NM0035-1V4107"}},
+      },
+      // Last: the concurrency test runs on it (a wireless first adapter, so
+      // reports go through the SSID staging text).
+      {
+          "rich-laptop-wlan.json",
+          "WD-WX41A12B3C4D",
+          "WDCWD10SPZX-22Z10T1",
+          "54-E1-AD-01-23-45",
+          "RICH-LAPTOP",
+          "Screen resolution: 1920*1200\n64 bits\nMicrosoft Windows 11 Home\nIntel(R) Iris(R) Xe Graphics\n"
+          "Hard disk, total space:1170.0GB, free space:467.8GB\nWDC WD10SPZX-22Z10T1;\nWLAN\nCoffeeShop-5G\n",
+          {},
+      },
   };
   return profiles;
 }
