@@ -3,6 +3,12 @@
 // call fails, then its second, and so on to its last. Each run must still
 // answer 0, write nothing outside the caller's buffers, and leave the
 // process with as many open handles as before it.
+//
+// A path that a failure opens up may be the first in the process to use
+// some service, and Wine may then keep a handle of its own for the rest of
+// the process. So when a run leaves one handle more, it runs once again
+// with the same failure: a leak adds a handle every time, Wine's own
+// set-up only the first time. Such set-ups are counted and bounded.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -16,6 +22,9 @@
 #include "wine_support.h"
 
 namespace {
+
+// Handles that Wine may keep for itself over one export's sweep.
+constexpr int kWineSetUpBound = 2;
 
 struct ExportCall {
   const char* name;
@@ -91,6 +100,8 @@ TEST_P(IatSweep, EachPlatformCallFailingInTurnLeavesNoHandleOpen) {
   const std::vector<std::string> clean_calls = failing_imports::Calls();
   ASSERT_FALSE(clean_calls.empty());
   const HandleCount before = CountOpenHandles();
+  uint64_t handles = before.count;
+  int wine_set_ups = 0;
 
   for (uint64_t k = 1; k <= clean_calls.size(); ++k) {
     failing_imports::FailCallNumber(k);
@@ -98,12 +109,22 @@ TEST_P(IatSweep, EachPlatformCallFailingInTurnLeavesNoHandleOpen) {
     SCOPED_TRACE("call " + std::to_string(k) + " (" + clean_calls[k - 1] + ") failing, answer \"" + answer + "\"");
     EXPECT_TRUE(ok);
     EXPECT_EQ(failing_imports::FailedCall(), clean_calls[k - 1]);
-    EXPECT_EQ(CountOpenHandles().count, before.count);
+    const uint64_t after = CountOpenHandles().count;
+    if (after != handles) {
+      failing_imports::FailCallNumber(k);
+      EXPECT_TRUE(call.run(answer));
+      EXPECT_EQ(CountOpenHandles().count, after) << "the same failure again took another handle: a leak";
+      handles = after;
+      ++wine_set_ups;
+    }
     if (HasFailure()) break;
   }
+  EXPECT_LE(wine_set_ups, kWineSetUpBound);
+  EXPECT_LE(handles, before.count + kWineSetUpBound);
   failing_imports::FailCallNumber(0);
   std::cout << "[ sweep    ] " << call.name << ": " << clean_calls.size() << " faults injected; handles counted by "
-            << before.measure << ": " << before.count << "\n";
+            << before.measure << ": " << before.count << " before, " << handles << " after (" << wine_set_ups
+            << " kept by Wine on a path first taken)\n";
   RecordProperty("faults_injected", static_cast<int>(clean_calls.size()));
 }
 
