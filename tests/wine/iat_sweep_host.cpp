@@ -11,6 +11,7 @@
 // set-up only the first time. Such set-ups are counted and bounded.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -21,7 +22,86 @@
 #include "process_measures.h"
 #include "wine_support.h"
 
+#include <iphlpapi.h>
+
 namespace {
+
+const char kNetworkKey[] = "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+
+// Wine's registry has no network keys, so the adapter look-ups would stop
+// at their first key. For the sweep to reach every registry call, each of
+// Wine's adapters gets a connection on a PCI bus (wired) and a physical
+// driver instance while the suite runs. Only keys that were not there are
+// made, and they are removed again deepest first; the other hosts wait
+// meanwhile (the ctest resource lock on the prefix's registry).
+class NetworkKeys {
+ public:
+  void Write() {
+    ULONG size = 0;
+    if (GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW) return;
+    std::vector<IP_ADAPTER_INFO> records(size / sizeof(IP_ADAPTER_INFO) + 1);
+    size = static_cast<ULONG>(records.size() * sizeof(IP_ADAPTER_INFO));
+    if (GetAdaptersInfo(records.data(), &size) != ERROR_SUCCESS) return;
+    int instance = 0;
+    for (const IP_ADAPTER_INFO* a = records.data(); a != nullptr; a = a->Next) {
+      const std::string connection = std::string(kNetworkKey) + "\\" + a->AdapterName + "\\Connection";
+      SetText(connection, "PnpInstanceID", "PCI\\VEN_8086&DEV_15BC&SUBSYS_15BC8086&REV_10\\3&11583659&0&FE");
+      SetNumber(connection, "MediaSubType", 1);
+      char number[8];
+      std::snprintf(number, sizeof number, "%04d", instance++);
+      const std::string driver = std::string(kClassKey) + "\\" + number;
+      SetText(driver, "NetCfgInstanceId", a->AdapterName);
+      SetNumber(driver, "Characteristics", 0x84);
+    }
+  }
+  void Remove() {
+    for (auto it = created_.rbegin(); it != created_.rend(); ++it) RegDeleteKeyA(HKEY_LOCAL_MACHINE, it->c_str());
+    created_.clear();
+  }
+
+ private:
+  // Makes each missing key of `path`, remembering it, and opens the last.
+  HKEY Open(const std::string& path) {
+    size_t end = 0;
+    HKEY key = nullptr;
+    while (end != std::string::npos) {
+      end = path.find('\\', end + 1);
+      const std::string part = path.substr(0, end);
+      HKEY existing = nullptr;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, part.c_str(), 0, KEY_READ, &existing) == ERROR_SUCCESS) {
+        RegCloseKey(existing);
+      } else {
+        HKEY made = nullptr;
+        if (RegCreateKeyExA(HKEY_LOCAL_MACHINE, part.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &made, nullptr) !=
+            ERROR_SUCCESS) {
+          return nullptr;
+        }
+        RegCloseKey(made);
+        created_.push_back(part);
+      }
+    }
+    RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key);
+    return key;
+  }
+  void SetText(const std::string& path, const char* name, const std::string& text) {
+    if (HKEY key = Open(path)) {
+      RegSetValueExA(key, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(text.c_str()),
+                     static_cast<DWORD>(text.size() + 1));
+      RegCloseKey(key);
+    }
+  }
+  void SetNumber(const std::string& path, const char* name, DWORD number) {
+    if (HKEY key = Open(path)) {
+      RegSetValueExA(key, name, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&number), sizeof number);
+      RegCloseKey(key);
+    }
+  }
+
+  std::vector<std::string> created_;
+};
+
+NetworkKeys network_keys;
 
 // Handles that Wine may keep for itself over one export's sweep.
 constexpr int kWineSetUpBound = 2;
@@ -79,12 +159,16 @@ const ExportCall kExports[] = {
 class IatSweep : public ::testing::TestWithParam<ExportCall> {
  protected:
   static void SetUpTestSuite() {
+    network_keys.Write();
     const std::vector<std::string> patched = failing_imports::Install(Dll().module);
     std::cout << "[ patched  ] " << patched.size() << " imports:";
     for (const std::string& name : patched) std::cout << ' ' << name;
     std::cout << "\n";
   }
-  static void TearDownTestSuite() { failing_imports::Uninstall(); }
+  static void TearDownTestSuite() {
+    failing_imports::Uninstall();
+    network_keys.Remove();
+  }
 };
 
 }  // namespace
