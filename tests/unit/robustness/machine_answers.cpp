@@ -44,6 +44,16 @@ const std::vector<MachineAnswers>& ProfilesUnderTest() {
           // Port 3 unreadable: the drive behind port 7.
           {{"ZA1B2C3D", "ST4000NM0035-1V4107"}},
       },
+      // A platform outside the NT family: the legacy port driver's reader.
+      {
+          "fixtures/disk-legacy-platform.json",
+          "LEGACY-0001",
+          "OLDIDEDISK2",
+          "",
+          "STANDIN-PC",
+          "Screen resolution: 1024*768\n64 bits\nHard disk, total space:0.0GB, free space:0.0GB\n\n",
+          {},
+      },
       // Last: the concurrency test runs on it (a wireless first adapter, so
       // reports go through the SSID staging text).
       {
