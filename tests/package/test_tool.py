@@ -64,6 +64,13 @@ def json_text(pairs):
     return "{\n" + ",\n".join(lines) + "\n}\n"
 
 
+def check_readme(source_dir):
+    """The README shows the tool's --help as it is."""
+    with open(os.path.join(source_dir, "README.md"), encoding="utf-8") as f:
+        readme = f.read()
+    support.expect("README.md shows the text of velquor --help", "```\n" + HELP + "```\n" in readme)
+
+
 def check_arguments(runner, tool, version):
     for args in (["--help"], ["-h"], ["help"], ["all", "--help"], ["--json", "help"]):
         check_run(runner, "velquor " + " ".join(args), [tool] + args, 0, HELP)
@@ -194,6 +201,7 @@ def check_machine(runner, tool, sample=None):
 def main():
     args = support.arguments(("--tool", "the velquor program"), ("--version", "the project's version"))
     runner = support.Runner(args.wine)
+    check_readme(args.source_dir)
     check_arguments(runner, args.tool, args.version)
     if runner.windows:
         check_machine(runner, args.tool)
