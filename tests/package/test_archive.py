@@ -1,7 +1,7 @@
 """The Windows release archive: cpack makes the ZIP; it holds exactly the
-expected files under one top folder, the same bytes as the build, and its
-MSVC import library links a program with an MSVC-compatible linker
-(lld-link, no C runtime) that runs under Wine beside the archive's DLL."""
+expected files under one top folder, the same bytes as the build, and a
+CMake project built from it with an MSVC-style toolchain (clang-cl,
+lld-link) links Velquor.lib and runs under Wine beside the archive's DLL."""
 import filecmp
 import os
 import shutil
@@ -11,9 +11,10 @@ import support
 
 
 def main():
-    args = support.arguments(("--cpack", "cpack"), ("--expected", "listing file"),
-                             ("--config", "build type, lower case"), ("--archive-name", "file name without .zip"),
-                             ("--c-compiler", "MinGW C compiler"), ("--lld-link", "lld-link"),
+    args = support.arguments(("--cpack", "cpack"), ("--cmake", "cmake"), ("--make-program", "ninja"),
+                             ("--expected", "listing file"), ("--config", "build type, lower case"),
+                             ("--archive-name", "file name without .zip"), ("--clang-cl", "clang-cl"),
+                             ("--lld-link", "lld-link"), ("--llvm-mt", "llvm-mt"), ("--llvm-rc", "llvm-rc"),
                              ("--kernel32", "kernel32 import library"))
     runner = support.Runner(args.wine)
     host = support.Runner()
@@ -49,24 +50,31 @@ def main():
         support.expect(inside + " in the archive is not a copy of " + original,
                        os.path.isfile(path) and filecmp.cmp(path, original, shallow=False))
 
-    # An MSVC-style link against the archive's Velquor.lib alone.
-    check = os.path.join(args.work_dir, "check")
-    os.makedirs(check)
-    obj = os.path.join(check, "msvc_link_check.obj")
-    exe = os.path.join(check, "msvc_link_check.exe")
-    support.run_checked(host, [args.c_compiler, "-c", "-O1", "-ffreestanding", "-fno-builtin",
-                               "-fno-stack-protector", "-fno-asynchronous-unwind-tables", "-Wall", "-Wextra",
-                               "-Werror", "-I" + os.path.join(top, "include"), "-o", obj,
-                               os.path.join(args.source_dir, "tests", "package", "msvc_link_check.c")],
-                        "compiling the link check")
-    support.run_checked(host, [args.lld_link, "/nologo", "/entry:VelquorLinkCheck", "/subsystem:console",
-                               "/nodefaultlib", "/out:" + exe, obj, os.path.join(top, "lib", "Velquor.lib"),
-                               args.kernel32], "lld-link with Velquor.lib")
+    # A consumer built with an MSVC-style toolchain against the unpacked
+    # archive links Velquor.lib and runs beside the archive's DLL.
+    check = os.path.join(args.work_dir, "msvc_consumer")
+    support.run_checked(host, [args.cmake, "-S", os.path.join(args.source_dir, "tests", "package", "msvc_consumer"),
+                               "-B", check, "-G", "Ninja", "-DCMAKE_MAKE_PROGRAM=" + args.make_program,
+                               "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_SYSTEM_NAME=Windows",
+                               "-DCMAKE_SYSTEM_PROCESSOR=AMD64",
+                               "-DCMAKE_C_COMPILER=" + args.clang_cl,
+                               "-DCMAKE_C_COMPILER_TARGET=x86_64-pc-windows-msvc",
+                               # No SDK: the compiler's own test program could not link.
+                               "-DCMAKE_C_COMPILER_WORKS=ON", "-DCMAKE_C_STANDARD_LIBRARIES=",
+                               "-DCMAKE_LINKER=" + args.lld_link, "-DCMAKE_MT=" + args.llvm_mt,
+                               "-DCMAKE_RC_COMPILER=" + args.llvm_rc,
+                               "-DKERNEL32_IMPORT_LIBRARY=" + args.kernel32,
+                               "-DCMAKE_PREFIX_PATH=" + top], "configuring the MSVC-style consumer")
+    build = support.run_checked(host, [args.cmake, "--build", check, "--verbose"], "building the MSVC-style consumer")
+    link = [line for line in build.splitlines() if args.lld_link in line]
+    support.expect("the MSVC-style consumer is linked with the archive's Velquor.lib, not libVelquor.dll.a: %r" % link,
+                   len(link) == 1 and os.path.join(top, "lib", "Velquor.lib") in link[0] and ".dll.a" not in link[0])
     shutil.copy(os.path.join(top, "bin", "libVelquor.dll"), check)
-    linked = support.run_checked(runner, [exe], "the program linked with Velquor.lib")
+    linked = support.run_checked(runner, [os.path.join(check, "msvc_link_check.exe")],
+                                 "the program linked with Velquor.lib")
     name = support.run_checked(runner, [os.path.join(top, "bin", "velquor.exe"), "name"], "the archive's velquor.exe")
     support.expect_equal("the program linked with Velquor.lib", linked, "name: " + name)
-    print("== linked with Velquor.lib by lld-link, under Wine")
+    print("== built with clang-cl, linked with Velquor.lib by lld-link, under Wine")
     print(linked, end="")
     support.finish("release archive")
 

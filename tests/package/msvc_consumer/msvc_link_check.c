@@ -1,8 +1,8 @@
 /*
- * Linked with an MSVC-compatible linker (lld-link) against Velquor.lib
- * alone, without any C runtime: proves that the import library made for
- * MSVC linkers resolves all five exports to libVelquor.dll. Prints the
- * computer name and exits with 0 when the five calls answer as documented.
+ * Built without any C runtime, so that an MSVC-style toolchain needs no
+ * Windows SDK: calls the five exports through Velquor.lib, prints the
+ * computer name and exits with the number of calls that did not answer as
+ * documented.
  */
 #include "velquor.h"
 
