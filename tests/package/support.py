@@ -44,7 +44,29 @@ class Runner:
                                   stdin=subprocess.DEVNULL)
         except FileNotFoundError:
             return 127, "", "%s: not found (scripts/install-deps.sh installs what the tests need)\n" % full[0]
-        return done.returncode, done.stdout.decode("utf-8", "replace"), done.stderr.decode("utf-8", "replace")
+        return done.returncode, tool_text(done.stdout), tool_text(done.stderr)
+
+
+def tool_text(data):
+    """Output bytes read as the tool's JSON writer reads the library's 8-bit
+    texts: a UTF-8 sequence is one character, any other byte above 0x7F
+    the character of the same value. Plain and JSON output then compare
+    alike, whatever the code page of the texts."""
+    out, i = [], 0
+    while i < len(data):
+        lead = data[i]
+        length = 2 if 0xC2 <= lead <= 0xDF else 3 if 0xE0 <= lead <= 0xEF else 4 if 0xF0 <= lead <= 0xF4 else 1
+        sequence = data[i:i + length]
+        if length > 1 and len(sequence) == length and all(0x80 <= c <= 0xBF for c in sequence[1:]):
+            try:
+                out.append(sequence.decode("utf-8"))
+                i += length
+                continue
+            except UnicodeDecodeError:
+                pass
+        out.append(chr(lead))
+        i += 1
+    return "".join(out)
 
 
 failures = []
