@@ -11,7 +11,7 @@ void BenchTable::Row(std::vector<std::string> cells) {
 }
 
 void BenchTable::Print(const std::string& title) const {
-  std::printf("\n%s\n\n", title.c_str());
+  std::printf("\n### %s\n\n", title.c_str());
   auto print_row = [](const std::vector<std::string>& cells) {
     std::printf("|");
     for (const std::string& cell : cells) std::printf(" %s |", cell.c_str());

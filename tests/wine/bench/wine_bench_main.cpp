@@ -3,6 +3,7 @@
 // without the library, all in one process, and prints Markdown tables:
 //
 //   velquor_wine_bench [--rounds N] [--host-security-first]
+//   velquor_wine_bench [--rounds N] --class-key-growth 10,100,1000
 //
 // Each round times every pair once, the library and the host's way one
 // right after the other (who goes first alternates from round to round), so
@@ -15,6 +16,10 @@
 // default the library goes first in the process; --host-security-first
 // lets the host set it before the library's first call, to show what the
 // library's report then holds.
+//
+// --class-key-growth times HD_Velquor as the network class key grows
+// (class_key_growth.h); it writes the prefix's registry and removes what
+// it wrote.
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -27,6 +32,7 @@
 
 #include "bench_clock.h"
 #include "bench_table.h"
+#include "class_key_growth.h"
 #include "host_sections.h"
 #include "velquor_library.h"
 #include "wmi_host_query.h"
@@ -38,7 +44,21 @@ namespace {
 struct Options {
   int rounds = 51;
   bool host_security_first = false;
+  std::vector<int> class_key_sizes;  // not empty: the class key growth run
 };
+
+// "10,100,1000"; false on anything else.
+bool ParseSizes(const char* text, std::vector<int>& sizes) {
+  std::string rest = text;
+  while (!rest.empty()) {
+    const size_t comma = rest.find(',');
+    const int size = std::atoi(rest.substr(0, comma).c_str());
+    if (size < 1 || (!sizes.empty() && size <= sizes.back())) return false;
+    sizes.push_back(size);
+    rest = comma == std::string::npos ? std::string() : rest.substr(comma + 1);
+  }
+  return !sizes.empty();
+}
 
 VelquorLibrary velquor;
 std::map<std::string, std::vector<double>> samples;
@@ -197,6 +217,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (options.rounds < 1) return false;
     } else if (std::strcmp(argv[i], "--host-security-first") == 0) {
       options.host_security_first = true;
+    } else if (std::strcmp(argv[i], "--class-key-growth") == 0 && i + 1 < argc) {
+      if (!ParseSizes(argv[++i], options.class_key_sizes)) return false;
     } else {
       return false;
     }
@@ -209,11 +231,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::fprintf(stderr, "usage: velquor_wine_bench [--rounds N] [--host-security-first]\n");
+    std::fprintf(stderr,
+                 "usage: velquor_wine_bench [--rounds N] [--host-security-first]\n"
+                 "       velquor_wine_bench [--rounds N] --class-key-growth SIZE,SIZE,...\n");
     return 2;
   }
   if (!LoadVelquor(velquor)) return 1;
   PrintMachine();
+  if (!options.class_key_sizes.empty()) return RunClassKeyGrowth(velquor, options.class_key_sizes, options.rounds) ? 0 : 1;
   std::printf("Rounds: %d; times are medians in microseconds, ratios library / host's way.\n", options.rounds);
 
   // ---- First calls in this process -----------------------------------------
