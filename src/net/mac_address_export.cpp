@@ -1,4 +1,5 @@
-// The export HD_GetMACAddr.
+// The export HD_GetMACAddr: the primary selection alone, with no fallback,
+// so the text may be empty or "00-00-00-00-00-00".
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
 #include "velquor.h"
@@ -6,6 +7,6 @@
 extern "C" VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) {
   if (mac == nullptr) return -1;
   CVelquor probe;
-  CopyToCallerBuffer(mac, probe.MacAddress);
+  CopyToCallerBuffer(mac, probe.ReadMacAddress());
   return 0;
 }

@@ -18,4 +18,7 @@
 #include <objbase.h>
 #include <wbemidl.h>
 #include <oleauto.h>
+// The library calls wsprintfA where its result is known to fit; strsafe.h
+// would otherwise hide it behind a deprecation name.
+#define STRSAFE_NO_DEPRECATE
 #include <strsafe.h>

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace standin {
@@ -24,6 +25,42 @@ struct NetworkModel {
   std::vector<AdapterModel> adapters_added_after_first_call;
 };
 
-struct RegistryModel {};
+// One registry value: its type number (REG_SZ, REG_DWORD, REG_BINARY...)
+// and its bytes exactly as the registry holds them. A text stored the usual
+// way includes its terminating NUL; a text without one can be modeled too.
+struct RegistryValue {
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+};
+
+// A key, its values and subkeys. Names keep the letter case they were given
+// in; look-ups ignore it, as the platform's do.
+struct RegistryKey {
+  std::string name;
+  std::vector<std::pair<std::string, RegistryValue>> values;
+  std::vector<RegistryKey> subkeys;
+  // RegOpenKeyExA on this key answers ERROR_ACCESS_DENIED.
+  bool open_refused = false;
+  // RegQueryInfoKeyA on this key fails, so its subkey count cannot be read.
+  bool subkey_count_unreadable = false;
+
+  // The subkey at `path` (names joined by backslashes), made where missing.
+  RegistryKey& Key(const std::string& path);
+  // Sets (or replaces) a value.
+  RegistryKey& SetText(const std::string& value_name, const std::string& text);  // REG_SZ with its NUL
+  RegistryKey& SetNumber(const std::string& value_name, uint32_t number);        // REG_DWORD, little-endian
+  RegistryKey& SetBytes(const std::string& value_name, std::vector<uint8_t> bytes, uint32_t type = 3);
+
+  // Case-insensitive look-ups; nullptr when absent.
+  const RegistryKey* FindSubkey(const std::string& subkey_name) const;
+  const RegistryValue* FindValue(const std::string& value_name) const;
+};
+
+struct RegistryModel {
+  RegistryKey local_machine{"HKEY_LOCAL_MACHINE", {}, {}, false, false};
+};
+
+// Letter case aside, equal names (ASCII, like the registry's key names).
+bool SameRegistryName(const std::string& a, const std::string& b);
 
 }  // namespace standin

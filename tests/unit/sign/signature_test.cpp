@@ -2,6 +2,7 @@
 #include <string>
 
 #include "sign/md5.h"
+#include "standin/profile.h"
 #include "sign/signature_input.h"
 #include "standin_fixture.h"
 #include "velquor.h"
@@ -49,4 +50,77 @@ TEST_F(SignatureTest, AMachineWithNeitherSerialNorAdapterSignsTheBarAlone) {
   std::memset(signature, 'x', sizeof signature);
   ASSERT_EQ(HD_Velquor(signature), 0);
   EXPECT_EQ(std::string(signature, 33), std::string("b99834bc19bbad24580b3adfa04fb947") + '\0');
+}
+
+// ---- The MAC text of the signature: primary selection, else fallback ----
+
+#include <functional>
+
+#include "net/net_machine.h"
+
+namespace {
+
+struct FallbackCase {
+  const char* what;
+  std::function<void(nettest::NetMachine&)> machine;
+  std::string mac;        // the MAC text the signature input ends with
+  bool fallback_runs;     // the physical adapter search ran
+};
+
+}  // namespace
+
+TEST_F(SignatureTest, TheFallbackRunsOnlyOnAnEmptyOrAllZeroMacText) {
+  using namespace nettest;
+  const std::vector<uint8_t> zeros(8, 0);
+  const FallbackCase cases[] = {
+      {"a wired PCI adapter: no fallback, even where it would choose another",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).Pci(kA, 1).Instance("0000", kB, 0x4); }, kMacA,
+       false},
+      {"no PCI adapter: the fallback walks to the end, the last one stays",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).NotPci(kA, 1).NotPci(kB, 1); }, kMacB, true},
+      {"the fallback stops at the first physical adapter",
+       [](NetMachine& m) {
+         m.Adapter(kA, 6).Adapter(kB, 6).Adapter(kC, 6).NotPci(kA).NotPci(kB).NotPci(kC).Instance("0000", kB, 0x4);
+       },
+       kMacB, true},
+      {"an all-zero primary text: the fallback runs and, stopping at that same PCI adapter, gives zeros again",
+       [&](NetMachine& m) { m.AdapterWithAddress(kA, zeros, 6, 6).Adapter(kB, 6).Pci(kA, 1); },
+       "00-00-00-00-00-00", true},
+      {"an all-zero primary text and no adapter with a usable length: the zeros stay",
+       [&](NetMachine& m) { m.AdapterWithAddress(kA, zeros, 6, 0).Pci(kA, 1); }, "00-00-00-00-00-00", true},
+      {"an all-zero primary text from a wireless PCI adapter: the fallback stops there at once",
+       [&](NetMachine& m) {
+         m.AdapterWithAddress(kA, zeros, 71, 0).Adapter(kB, 6).Pci(kA, 2).NotPci(kB).Instance("0000", kB, 0x4);
+       },
+       "00-00-00-00-00-00", true},
+      {"an empty primary text: an adapter of length 0 writes nothing, the next physical one ends the walk",
+       [&](NetMachine& m) {
+         m.AdapterWithAddress(kA, zeros, 6, 0).Adapter(kB, 6).NotPci(kA).NotPci(kB).Instance("0000", kB, 0x4);
+       },
+       kMacB, true},
+      {"no adapter at all", [](NetMachine&) {}, "", true},
+  };
+  for (const FallbackCase& c : cases) {
+    NetMachine m;
+    c.machine(m);
+    Use(m.machine);
+    char signature[33];
+    ASSERT_EQ(HD_Velquor(signature), 0) << c.what;
+    EXPECT_EQ(std::string(signature), Md5HexOfText(("|" + c.mac).c_str())) << c.what;
+    // The primary selection reads the list once for up to one record and
+    // twice for more; the fallback asks for the size, then reads.
+    const size_t primary_reads = m.machine.network.adapters.size() > 1 ? 2 : 1;
+    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), primary_reads + (c.fallback_runs ? 2 : 0)) << c.what;
+    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+  }
+}
+
+TEST_F(SignatureTest, TheSameMachineAlwaysGivesTheSameSignature) {
+  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  char first[33], second[33];
+  ASSERT_EQ(HD_Velquor(first), 0);
+  ASSERT_EQ(HD_Velquor(second), 0);
+  EXPECT_STREQ(first, second);
+  EXPECT_EQ(std::strlen(first), 32u);
+  EXPECT_EQ(std::string(first).find_first_not_of("0123456789abcdef"), std::string::npos);
 }

@@ -1,0 +1,79 @@
+// The registry look-ups that classify one adapter, named by the adapter
+// name of its list record: is its connection a PCI device, which media
+// subtype does the connection record, and does its driver instance carry
+// the physical-adapter flag. Every failure answers false; every key opened
+// is closed before returning, a subkey before its parent (each subkey's
+// owner is declared after its parent's).
+#include <cstdint>
+#include <cstring>
+
+#include "net/adapter_registry.h"
+#include "net/registry_value_decoding.h"
+#include "platform_api.h"
+#include "probe/velquor_probe.h"
+
+namespace {
+
+// The physical-adapter bit of a driver instance's "Characteristics".
+constexpr uint32_t kNcfPhysical = 0x4;
+// Tried when the class key cannot tell how many subkeys it has.
+constexpr DWORD kInstancesWhenCountUnknown = 100;
+constexpr size_t kInstanceNameRoom = 128;
+
+}  // namespace
+
+bool CVelquor::IsPciConnection(const char* adapterName) {
+  if (adapterName == nullptr) return false;
+  UniqueHkey connections;
+  UniqueHkey connection;
+  if (!OpenAdapterConnection(adapterName, connections, connection)) return false;
+  char text[kRegistryTextRoom];
+  // Only the first three bytes matter, in exact case: "PCI\VEN_..." is a
+  // PCI device, "pci..." or "ROOT\..." or "USB\..." is not.
+  return ReadTextValue(connection.get(), "PnpInstanceID", text) && std::strncmp(text, "PCI", 3) == 0;
+}
+
+bool CVelquor::ReadMediaSubType(const char* adapterName, uint32_t* subType) {
+  // A null name or out value answers false before any key is opened.
+  if (adapterName == nullptr || subType == nullptr) return false;
+  UniqueHkey connections;
+  UniqueHkey connection;
+  if (!OpenAdapterConnection(adapterName, connections, connection)) return false;
+  char data[kRegistryTextRoom];
+  uint32_t size = 0;
+  if (!ReadTextValue(connection.get(), "MediaSubType", data, &size)) return false;
+  *subType = NumberFromValueBytes(reinterpret_cast<const unsigned char*>(data), size);
+  return true;
+}
+
+bool CVelquor::IsPhysicalAdapter(const char* adapterName) {
+  if (adapterName == nullptr || *adapterName == '\0') return false;
+  UniqueHkey adapterClass;
+  if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kAdapterClassKey, adapterClass)) return false;
+
+  DWORD instances = 0;
+  if (RegQueryInfoKeyA(adapterClass.get(), nullptr, nullptr, nullptr, &instances, nullptr, nullptr, nullptr,
+                       nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) {
+    instances = kInstancesWhenCountUnknown;
+  }
+
+  // Only the numbered names below the count are tried. The scan goes on
+  // past an instance that names the adapter without the flag: a later one
+  // with the same name may still carry it.
+  bool physical = false;
+  for (DWORD i = 0; i < instances && !physical; ++i) {
+    char instanceName[kInstanceNameRoom];
+    std::memset(instanceName, 0, sizeof instanceName);
+    if (FAILED(StringCchPrintfA(instanceName, kInstanceNameRoom, "%04u", static_cast<unsigned>(i)))) continue;
+    UniqueHkey instance;
+    if (!OpenRegistryKey(adapterClass.get(), instanceName, instance)) continue;
+    char instanceId[kRegistryTextRoom];
+    if (!ReadTextValue(instance.get(), "NetCfgInstanceId", instanceId)) continue;
+    if (lstrcmpiA(instanceId, adapterName) != 0) continue;
+    uint32_t characteristics = 0;
+    const bool read = ReadNumberValue(instance.get(), "Characteristics", characteristics);
+    instance.reset();
+    physical = read && (characteristics & kNcfPhysical) != 0;
+  }
+  return physical;
+}

@@ -1,0 +1,35 @@
+#include "net/adapter_list.h"
+
+namespace {
+
+constexpr ULONG kOneRecord = sizeof(IP_ADAPTER_INFO);
+
+}  // namespace
+
+const IP_ADAPTER_INFO* ReadAdapterListFromOneRecord(HeapBuffer& list) {
+  if (!list.allocate(kOneRecord)) return nullptr;
+  ULONG size = kOneRecord;
+  ULONG result = GetAdaptersInfo(list.as<IP_ADAPTER_INFO>(), &size);
+  if (result == ERROR_BUFFER_OVERFLOW) {
+    if (!list.allocate(size)) return nullptr;
+    result = GetAdaptersInfo(list.as<IP_ADAPTER_INFO>(), &size);
+  }
+  if (result != ERROR_SUCCESS) {
+    list.reset();
+    return nullptr;
+  }
+  return list.as<IP_ADAPTER_INFO>();
+}
+
+const IP_ADAPTER_INFO* ReadAdapterListAfterSizeQuery(HeapBuffer& list) {
+  ULONG size = 0;
+  if (GetAdaptersInfo(nullptr, &size) == ERROR_BUFFER_OVERFLOW) list.allocate(size);
+  // The second call is made even when there is no buffer; without one it
+  // cannot succeed, and the selection then has no list.
+  const ULONG result = GetAdaptersInfo(list.as<IP_ADAPTER_INFO>(), &size);
+  if (result != ERROR_SUCCESS || !list) {
+    list.reset();
+    return nullptr;
+  }
+  return list.as<IP_ADAPTER_INFO>();
+}

@@ -1,0 +1,44 @@
+#include "net/adapter_registry.h"
+
+#include <cstring>
+
+#include "net/registry_value_decoding.h"
+#include "platform_api.h"
+
+bool OpenRegistryKey(HKEY parent, const char* path, UniqueHkey& key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExA(parent, path, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  *key.put() = opened;
+  return true;
+}
+
+bool ReadTextValue(HKEY key, const char* name, char (&text)[kRegistryTextRoom], uint32_t* size) {
+  std::memset(text, 0, sizeof text);
+  DWORD type = REG_NONE;
+  DWORD bytes = sizeof text;
+  if (RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(text), &bytes) != ERROR_SUCCESS) {
+    return false;
+  }
+  TerminateTextValue(text, sizeof text, bytes);
+  if (size != nullptr) *size = bytes;
+  return true;
+}
+
+bool ReadNumberValue(HKEY key, const char* name, uint32_t& number) {
+  number = 0;
+  DWORD type = REG_NONE;
+  DWORD bytes = sizeof number;
+  return RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&number), &bytes) == ERROR_SUCCESS;
+}
+
+bool OpenAdapterConnection(const char* adapterName, UniqueHkey& connections, UniqueHkey& connection) {
+  if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kNetworkConnectionsKey, connections)) return false;
+  // Looks at most one byte past the longest name that fits, so a name
+  // without a terminator in reach is never read further than that.
+  if (strnlen(adapterName, kLongestAdapterName + 1) > kLongestAdapterName) return false;
+  char path[kRegistryTextRoom];
+  std::memset(path, 0, sizeof path);
+  // Unbounded by itself; the length test above keeps it within the buffer.
+  if (wsprintfA(path, "%s\\Connection", adapterName) <= 0) return false;
+  return OpenRegistryKey(connections.get(), path, connection);
+}

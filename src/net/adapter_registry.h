@@ -1,0 +1,41 @@
+// The registry keys that describe network adapters, and the small reading
+// steps that the adapter look-ups share.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/unique_hkey.h"
+
+// One subkey per adapter, named by its adapter name, each with a
+// "Connection" subkey.
+inline constexpr const char* kNetworkConnectionsKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+// One numbered subkey ("0000", "0001"...) per driver instance.
+inline constexpr const char* kAdapterClassKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+
+// Room of the text values read, and of the "<adapter>\Connection" path.
+inline constexpr uint32_t kRegistryTextRoom = 260;
+// The longest adapter name whose connection path fits the path buffer:
+// 248 + "\Connection" (11) + NUL = 260.
+inline constexpr size_t kLongestAdapterName = 248;
+
+// Opens `path` under `parent` for reading into `key`. The owner takes the
+// key only when the platform answered ERROR_SUCCESS.
+bool OpenRegistryKey(HKEY parent, const char* path, UniqueHkey& key);
+
+// Reads a value into a zero-filled buffer of kRegistryTextRoom bytes and
+// ends it as a text (see TerminateTextValue). False when the read failed,
+// a value too large for the buffer included.
+bool ReadTextValue(HKEY key, const char* name, char (&text)[kRegistryTextRoom], uint32_t* size = nullptr);
+
+// Reads a 32-bit value into `number`, which starts at 0; a shorter value
+// leaves the missing high-order bytes zero.
+bool ReadNumberValue(HKEY key, const char* name, uint32_t& number);
+
+// Opens "<adapter>\Connection" under the network connections key: first
+// the parent into `connections`, then the subkey into `connection`. False
+// (with whatever was opened still owned, for closing) when a key does not
+// open or the name is too long to make a path of.
+bool OpenAdapterConnection(const char* adapterName, UniqueHkey& connections, UniqueHkey& connection);

@@ -1,0 +1,390 @@
+// The primary MAC selection (ReadMacAddress, HD_GetMACAddr) and the
+// fallback (ReadPhysicalMacAddress): which adapter's address they write,
+// which registry keys they open and close, and how they read the list.
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "net_machine.h"
+#include "probe/velquor_probe.h"
+#include "standin/profile.h"
+#include "standin_fixture.h"
+#include "velquor.h"
+
+using namespace nettest;
+
+namespace {
+
+struct SelectionCase {
+  const char* what;
+  std::function<void(NetMachine&)> machine;
+  std::string mac;
+  Lines trace;
+};
+
+std::string RunHdGetMacAddr() {
+  char mac[64];
+  std::memset(mac, 'x', sizeof mac);
+  EXPECT_EQ(HD_GetMACAddr(mac), 0);
+  return mac;
+}
+
+}  // namespace
+
+class MacSelectionTest : public StandinTest {};
+
+TEST_F(MacSelectionTest, ThePrimarySelectionTakesTheFirstWiredPciAdapterElseTheLastWirelessOne) {
+  const SelectionCase cases[] = {
+      {"wired after wireless", [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 6).Pci(kA, 2).Pci(kB, 1); },
+       kMacB, Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+      {"wired before wireless: the wireless one is not looked at",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 71).Pci(kA, 1).Pci(kB, 2); }, kMacA,
+       Join({PciCheck(kA), SubTypeRead(kA)})},
+      {"two wireless: the later one",
+       [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 71).Pci(kA, 2).Pci(kB, 2); }, kMacB,
+       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+      {"the subtype decides over the type: 2 with type 6 is wireless",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).Pci(kA, 2).Pci(kB, 2); }, kMacB,
+       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+      {"subtype 0 with type 6 is skipped", [](NetMachine& m) { m.Adapter(kA, 6).Pci(kA, 0); }, "",
+       Join({PciCheck(kA), SubTypeRead(kA)})},
+      {"subtype 3 with type 71 is skipped, a later wireless one is taken",
+       [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 71).Pci(kA, 3).Pci(kB, 2); }, kMacB,
+       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+      {"no subtype, type 6: chosen and the walk ends",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).Pci(kA).Pci(kB, 1); }, kMacA,
+       Join({PciCheck(kA), SubTypeRead(kA)})},
+      {"no subtype, type 71: taken for the time being",
+       [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 23).Pci(kA).Pci(kB); }, kMacA,
+       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+      {"no subtype, type 71, then a wired one",
+       [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 6).Pci(kA).Pci(kB); }, kMacB,
+       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+      {"no subtype, another type (PPP): skipped", [](NetMachine& m) { m.Adapter(kA, 23).Pci(kA); }, "",
+       Join({PciCheck(kA), SubTypeRead(kA)})},
+      {"not on a PCI bus: never chosen, its subtype never read",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 71).NotPci(kA, 1).Pci(kB, 2); }, kMacB,
+       Join({PciCheck(kA), PciCheck(kB), SubTypeRead(kB)})},
+      {"only adapters off the PCI bus",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).NotPci(kA, 1).NotPci(kB, 1); }, "",
+       Join({PciCheck(kA), PciCheck(kB)})},
+      {"an adapter without registry keys is passed over",
+       [](NetMachine& m) {
+         m.Adapter(kA, 6).Adapter(kB, 6).Pci(kB, 1);
+       },
+       kMacB, Join({PciCheck(kA, Reach::NoConnectionKey), PciCheck(kB), SubTypeRead(kB)})},
+      {"no network keys at all",
+       [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 71); }, "",
+       Join({PciCheck(kA, Reach::NoNetworkKey), PciCheck(kB, Reach::NoNetworkKey)})},
+      {"address length 0 still gives the first six bytes",
+       [](NetMachine& m) { m.Adapter(kA, 6, 0).Pci(kA, 1); }, kMacA, Join({PciCheck(kA), SubTypeRead(kA)})},
+      {"address length 200 still gives the first six bytes",
+       [](NetMachine& m) { m.Adapter(kA, 6, 200).Pci(kA, 1); }, kMacA, Join({PciCheck(kA), SubTypeRead(kA)})},
+      {"an all-zero address is written as it is",
+       [](NetMachine& m) { m.AdapterWithAddress(kA, {0, 0, 0, 0, 0, 0}, 6, 6).Pci(kA, 1); }, "00-00-00-00-00-00",
+       Join({PciCheck(kA), SubTypeRead(kA)})},
+      {"no adapters", [](NetMachine&) {}, "", {}},
+  };
+  for (const SelectionCase& c : cases) {
+    NetMachine m;
+    c.machine(m);
+    Use(m.machine);
+    EXPECT_EQ(RunHdGetMacAddr(), c.mac) << c.what;
+    EXPECT_EQ(RegistryTrace(), c.trace) << c.what;
+    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+  }
+}
+
+TEST_F(MacSelectionTest, HdGetMacAddrCopiesEighteenBytesOrOne) {
+  for (const bool found : {true, false}) {
+    NetMachine m;
+    m.Adapter(kA, 6);
+    if (found) m.Pci(kA, 1);
+    Use(m.machine);
+    char mac[32];
+    std::memset(mac, 'x', sizeof mac);
+    EXPECT_EQ(HD_GetMACAddr(mac), 0);
+    const std::string written = found ? std::string(kMacA) + '\0' : std::string(1, '\0');
+    EXPECT_EQ(std::string(mac, written.size()), written);
+    EXPECT_EQ(mac[written.size()], 'x') << "wrote past the text";
+  }
+}
+
+struct ListCase {
+  const char* what;
+  std::function<void(NetMachine&)> machine;
+  std::vector<std::vector<std::string>> adapterCalls;  // GetAdaptersInfo's arguments, call by call
+  std::vector<std::string> heapSizes;                   // HeapAlloc's sizes
+  std::string mac;
+};
+
+TEST_F(MacSelectionTest, ThePrimarySelectionStartsWithOneRecordAndAsksOnceMore) {
+  const ListCase cases[] = {
+      {"one record fits the first buffer", [](NetMachine& m) { m.Adapter(kA).Pci(kA, 1); }, {{"ptr", "704"}},
+       {"704"}, kMacA},
+      {"two records take a second call with the size reported",
+       [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB).Pci(kA, 2).Pci(kB, 1); },
+       {{"ptr", "704"}, {"ptr", "1408"}}, {"704", "1408"}, kMacB},
+      {"three records", [](NetMachine& m) { m.Adapter(kA).Adapter(kB).Adapter(kC).Pci(kC, 1); },
+       {{"ptr", "704"}, {"ptr", "2112"}}, {"704", "2112"}, kMacC},
+      {"a list that grows between the calls gives up without a third",
+       [](NetMachine& m) { m.Adapter(kA).Adapter(kB).AdapterAddedLater(kC).Pci(kA, 1); },
+       {{"ptr", "704"}, {"ptr", "1408"}}, {"704", "1408"}, ""},
+      {"a list that grows after a first call that fitted is not seen",
+       [](NetMachine& m) { m.Adapter(kA, 71).AdapterAddedLater(kB).Pci(kA, 2).Pci(kB, 1); }, {{"ptr", "704"}},
+       {"704"}, kMacA},
+      {"no adapters: the platform's ERROR_NO_DATA", [](NetMachine&) {}, {{"ptr", "704"}}, {"704"}, ""},
+  };
+  for (const ListCase& c : cases) {
+    NetMachine m;
+    c.machine(m);
+    Use(m.machine);
+    EXPECT_EQ(RunHdGetMacAddr(), c.mac) << c.what;
+    std::vector<std::vector<std::string>> adapterCalls;
+    std::vector<std::string> heapSizes;
+    for (const standin::Call& call : standin::Calls()) {
+      if (call.name == "GetAdaptersInfo") adapterCalls.push_back(call.args);
+      if (call.name == "HeapAlloc") {
+        EXPECT_EQ(call.args.at(1), "0x8") << c.what << ": zero-filled";
+        heapSizes.push_back(call.args.at(2));
+      }
+    }
+    EXPECT_EQ(adapterCalls, c.adapterCalls) << c.what;
+    EXPECT_EQ(heapSizes, c.heapSizes) << c.what;
+    EXPECT_EQ(standin::CountCalls("HeapFree"), heapSizes.size()) << c.what;
+    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+  }
+}
+
+struct NoListCase {
+  const char* what;
+  std::function<void()> fault;
+};
+
+TEST_F(MacSelectionTest, WithoutAListThePrimarySelectionGivesAConstantEmptyTextAndLeavesTheField) {
+  const NoListCase cases[] = {
+      {"the first buffer is refused", [] { standin::FailOccurrence("HeapAlloc", 1, 8); }},
+      {"the second buffer is refused", [] { standin::FailOccurrence("HeapAlloc", 2, 8); }},
+      {"the first GetAdaptersInfo fails", [] { standin::FailOccurrence("GetAdaptersInfo", 1, 31); }},
+      {"the second GetAdaptersInfo fails", [] { standin::FailOccurrence("GetAdaptersInfo", 2, 31); }},
+  };
+  for (const NoListCase& c : cases) {
+    NetMachine m;
+    m.Adapter(kA, 71).Adapter(kB).Pci(kA, 2).Pci(kB, 1);
+    Use(m.machine);
+    c.fault();
+    CVelquor probe;
+    std::strcpy(probe.MacAddress, "KEPT");
+    const char* text = probe.ReadMacAddress();
+    EXPECT_STREQ(text, "") << c.what;
+    EXPECT_NE(text, probe.MacAddress) << c.what;
+    EXPECT_STREQ(probe.MacAddress, "KEPT") << c.what;
+    EXPECT_EQ(RegistryTrace(), Lines{}) << c.what;
+    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+  }
+  // With a list, the field itself comes back, also when nothing qualified.
+  NetMachine m;
+  m.Adapter(kA).NotPci(kA, 1);
+  Use(m.machine);
+  CVelquor probe;
+  std::strcpy(probe.MacAddress, "KEPT");
+  EXPECT_EQ(probe.ReadMacAddress(), probe.MacAddress);
+  EXPECT_STREQ(probe.MacAddress, "KEPT");
+}
+
+TEST_F(MacSelectionTest, TheFallbackStopsAtTheFirstPciOrPhysicalAdapterWritingEachQualifyingAddress) {
+  const SelectionCase cases[] = {
+      {"a first adapter on the PCI bus ends the walk at once",
+       [](NetMachine& m) { m.Adapter(kA).Adapter(kB).Pci(kA).Pci(kB).Instance("0000", kB, 0x4); }, kMacA,
+       PciCheck(kA)},
+      {"physical, not PCI: asked only after the PCI check said no",
+       [](NetMachine& m) {
+         m.Adapter(kA).Adapter(kB).NotPci(kA).NotPci(kB).Instance("0000", kA, 0x1).Instance("0001", kB, 0x84);
+       },
+       kMacB,
+       Join({PciCheck(kA), ClassScan(Join({InstanceNamed("0000"), InstanceIdRead("0001")})), PciCheck(kB),
+             ClassScan(Join({InstanceIdRead("0000"), InstanceNamed("0001")}))})},
+      {"NetCfgInstanceId in other letter case stops the walk",
+       [](NetMachine& m) {
+         m.Adapter(kA).Adapter(kB).Instance("0000", "{a0000000-0000-0000-0000-00000000000a}", 0x4);
+       },
+       kMacA, Join({PciCheck(kA, Reach::NoNetworkKey), ClassScan(InstanceNamed("0000"))})},
+      {"the walk runs out: the last adapter's address",
+       [](NetMachine& m) { m.Adapter(kA).Adapter(kB).NotPci(kA).NotPci(kB).ClassKey(); }, kMacB,
+       Join({PciCheck(kA), ClassScan({}), PciCheck(kB), ClassScan({})})},
+      {"length 0 at the stop keeps the earlier address",
+       [](NetMachine& m) { m.Adapter(kA, 6, 6).Adapter(kB, 6, 0).NotPci(kA).Pci(kB).ClassKey(); }, kMacA,
+       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
+      {"length 9 at the stop keeps the earlier address",
+       [](NetMachine& m) { m.Adapter(kA, 6, 6).Adapter(kB, 6, 9).NotPci(kA).Pci(kB).ClassKey(); }, kMacA,
+       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
+      {"length 5 does not qualify",
+       [](NetMachine& m) { m.Adapter(kA, 6, 7).Adapter(kB, 6, 5).NotPci(kA).Pci(kB).ClassKey(); }, kMacA,
+       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
+      {"length 8: only the first six bytes",
+       [](NetMachine& m) { m.AdapterWithAddress(kA, {1, 2, 3, 4, 5, 6, 7, 8}, 6, 8).Pci(kA); },
+       "01-02-03-04-05-06", PciCheck(kA)},
+      {"no adapter qualifies: the field keeps what it held",
+       [](NetMachine& m) { m.Adapter(kA, 6, 0).Adapter(kB, 6, 9).Pci(kA); }, "00-00-00-00-00-00", PciCheck(kA)},
+      {"no adapters", [](NetMachine&) {}, "00-00-00-00-00-00", {}},
+  };
+  for (const SelectionCase& c : cases) {
+    NetMachine m;
+    c.machine(m);
+    Use(m.machine);
+    CVelquor probe;
+    std::strcpy(probe.MacAddress, "00-00-00-00-00-00");
+    EXPECT_EQ(probe.ReadPhysicalMacAddress(), probe.MacAddress) << c.what;
+    EXPECT_STREQ(probe.MacAddress, c.mac.c_str()) << c.what;
+    EXPECT_EQ(RegistryTrace(), c.trace) << c.what;
+    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+  }
+}
+
+TEST_F(MacSelectionTest, TheFallbackAsksForTheSizeFirstWithoutABuffer) {
+  const ListCase cases[] = {
+      {"two records", [](NetMachine& m) { m.Adapter(kA).Adapter(kB).Pci(kA); },
+       {{"null", "0"}, {"ptr", "1408"}}, {"1408"}, kMacA},
+      {"no adapters: asked twice, with no buffer either time", [](NetMachine&) {}, {{"null", "0"}, {"null", "0"}},
+       {}, "KEPT"},
+      {"a list that grows between the calls", [](NetMachine& m) { m.Adapter(kA).AdapterAddedLater(kB).Pci(kA); },
+       {{"null", "0"}, {"ptr", "704"}}, {"704"}, "KEPT"},
+  };
+  for (const ListCase& c : cases) {
+    NetMachine m;
+    c.machine(m);
+    Use(m.machine);
+    CVelquor probe;
+    std::strcpy(probe.MacAddress, "KEPT");
+    EXPECT_EQ(probe.ReadPhysicalMacAddress(), probe.MacAddress) << c.what;
+    EXPECT_STREQ(probe.MacAddress, c.mac.c_str()) << c.what;
+    std::vector<std::vector<std::string>> adapterCalls;
+    std::vector<std::string> heapSizes;
+    for (const standin::Call& call : standin::Calls()) {
+      if (call.name == "GetAdaptersInfo") adapterCalls.push_back(call.args);
+      if (call.name == "HeapAlloc") heapSizes.push_back(call.args.at(2));
+    }
+    EXPECT_EQ(adapterCalls, c.adapterCalls) << c.what;
+    EXPECT_EQ(heapSizes, c.heapSizes) << c.what;
+    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+  }
+
+  // A refused buffer: the second call goes without one and the field stays.
+  NetMachine m;
+  m.Adapter(kA).Pci(kA);
+  Use(m.machine);
+  standin::FailEvery("HeapAlloc", 8);
+  CVelquor probe;
+  std::strcpy(probe.MacAddress, "KEPT");
+  EXPECT_STREQ(probe.ReadPhysicalMacAddress(), "KEPT");
+  std::vector<std::vector<std::string>> adapterCalls;
+  for (const standin::Call& call : standin::Calls()) {
+    if (call.name == "GetAdaptersInfo") adapterCalls.push_back(call.args);
+  }
+  EXPECT_EQ(adapterCalls, (std::vector<std::vector<std::string>>{{"null", "0"}, {"null", "704"}}));
+}
+
+// A machine that takes every step of both selections: a size retry, an
+// adapter off the PCI bus, a wireless and a wired PCI adapter, and a
+// fallback that has to scan the class key.
+NetMachine EveryStep() {
+  NetMachine m;
+  m.Adapter(kA, 6).Adapter(kB, 71).Adapter(kC, 6);
+  m.NotPci(kA, 1).Pci(kB, 2).Pci(kC, 1);
+  m.Instance("0000", kB, 0x84).Instance("0001", kA, 0x84);
+  return m;
+}
+
+struct FaultRun {
+  const char* what;
+  std::function<std::string()> run;
+  std::string clean;
+};
+
+TEST_F(MacSelectionTest, AFailureOfEachPlatformCallInTurnLeaksNothing) {
+  const FaultRun runs[] = {
+      {"HD_GetMACAddr", [] { return RunHdGetMacAddr(); }, kMacC},
+      {"ReadPhysicalMacAddress",
+       [] {
+         CVelquor probe;
+         return std::string(probe.ReadPhysicalMacAddress());
+       },
+       kMacA},
+  };
+  const std::vector<std::string> possible = {"", kMacA, kMacB, kMacC};
+  for (const FaultRun& r : runs) {
+    Use(EveryStep().machine);
+    EXPECT_EQ(r.run(), r.clean) << r.what;
+    const size_t calls = standin::Calls().size();
+    ASSERT_GT(calls, 20u) << r.what;
+    for (size_t k = 1; k <= calls; ++k) {
+      Use(EveryStep().machine);
+      standin::FailCallNumber(k, 31);
+      const std::string mac = r.run();
+      const auto all = standin::Calls();
+      ASSERT_GE(all.size(), k) << r.what << " call " << k;
+      EXPECT_TRUE(all[k - 1].failed) << r.what << " call " << k;
+      EXPECT_NE(std::find(possible.begin(), possible.end(), mac), possible.end())
+          << r.what << " with call " << k << " (" << all[k - 1].name << ") failing gave " << mac;
+      EXPECT_EQ(standin::Outstanding(), "") << r.what << " with call " << k << " (" << all[k - 1].name
+                                            << ") failing";
+    }
+  }
+}
+
+TEST_F(MacSelectionTest, TheSampleDesktopGivesItsWiredPciAdapter) {
+  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  EXPECT_EQ(RunHdGetMacAddr(), "00-1A-2B-3C-4D-5E");
+  const std::string wired = "{3F1A2B4C-5D6E-4F70-8192-A3B4C5D6E7F8}";
+  EXPECT_EQ(RegistryTrace(), Join({PciCheck(wired), SubTypeRead(wired)}));
+
+  standin::Reset();
+  CVelquor probe;
+  EXPECT_STREQ(probe.ReadPhysicalMacAddress(), "00-1A-2B-3C-4D-5E");
+  EXPECT_EQ(RegistryTrace(), PciCheck(wired));
+}
+
+TEST_F(MacSelectionTest, OddRegistryValuesAreReadWithinTheirBuffers) {
+  // A 260-byte PnpInstanceID without a terminator still begins with PCI;
+  // one-byte MediaSubType values count as 2 and 1; a Connection key that
+  // refuses opening is no PCI connection; a class key without a readable
+  // count is scanned over 0000 to 0099, where 0042 names the first adapter
+  // in other letter case.
+  Use(standin::LoadProfileFile(ProfilePath("fixtures/net-odd-registry-values.json")));
+  const std::string b = "{B1E2B3C4-0000-4000-8000-00000000000B}";
+  const std::string a = "{A1E2B3C4-0000-4000-8000-00000000000A}";
+  const std::string c = "{C1E2B3C4-0000-4000-8000-00000000000C}";
+  EXPECT_EQ(RunHdGetMacAddr(), "02-0C-0C-0C-0C-0C");
+  EXPECT_EQ(RegistryTrace(), Join({PciCheck(b, Reach::NoConnectionKey), PciCheck(a), SubTypeRead(a), PciCheck(c),
+                                   SubTypeRead(c)}));
+
+  standin::Reset();
+  CVelquor probe;
+  EXPECT_STREQ(probe.ReadPhysicalMacAddress(), "02-0B-0B-0B-0B-0B");
+  Lines scan;
+  for (int i = 0; i < 43; ++i) {
+    char number[8];
+    std::snprintf(number, sizeof number, "%04d", i);
+    scan = Join({scan, i == 42 ? InstanceNamed(number) : InstanceMissing(number)});
+  }
+  EXPECT_EQ(RegistryTrace(), Join({PciCheck(b, Reach::NoConnectionKey), ClassScan(scan)}));
+}
+
+TEST_F(MacSelectionTest, CallsFromManyThreadsAtOnceEachGiveTheWiredAdapter) {
+  Use(EveryStep().machine);
+  std::vector<std::string> results(16 * 8);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 16; ++t) {
+    threads.emplace_back([t, &results] {
+      for (int i = 0; i < 8; ++i) {
+        char mac[18];
+        HD_GetMACAddr(mac);
+        results[t * 8 + i] = mac;
+      }
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(results, std::vector<std::string>(16 * 8, kMacC));
+}
