@@ -37,7 +37,9 @@ build/linux/bin/velquor_md5_bench --benchmark_repetitions=5 --benchmark_report_a
   >"$out/native-md5.txt"
 
 echo "== Wine: the DLL beside the host's own calls ($rounds rounds)"
-prefix=$PWD/build/windows/wineprefix
+# A prefix of the benchmarks' own: the growth run writes its registry, and
+# the Wine tests' prefix must stay as they expect it.
+prefix=$PWD/build/windows/wineprefix-bench
 scripts/wine-prefix.sh "$prefix" >/dev/null
 root=$PWD
 (
@@ -48,6 +50,8 @@ root=$PWD
   # library's first call.
   "$root/scripts/wine-run.sh" velquor_wine_bench.exe --rounds 11 --host-security-first \
     >"$root/$out/wine-host-security-first.md"
+  "$root/scripts/wine-run.sh" velquor_wine_bench.exe --rounds 11 --class-key-growth 10,30,100,300,1000 \
+    >"$root/$out/wine-class-key-growth.md"
 )
 
 {
@@ -77,6 +81,9 @@ root=$PWD
   echo
   echo "## Under Wine: the host sets the COM security first"
   cat "$out/wine-host-security-first.md"
+  echo
+  echo "## Under Wine: HD_Velquor as the network class key grows"
+  cat "$out/wine-class-key-growth.md"
 } >"$out/tables.md"
 
 cat "$out/tables.md"

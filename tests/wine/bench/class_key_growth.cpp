@@ -95,9 +95,12 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
   }
   const double registry_call = MedianRegistryCall(rounds);
 
-  BenchTable table({"class subkeys", "registry calls needed", "HD_Velquor", "per registry call", "multiple of no class key"});
-  // No connection key: each adapter's IsPciConnection is one failing open.
-  table.Row({"no class key", std::to_string(2 * adapters), Micros(without_key), "-", "1x"});
+  BenchTable table({"class subkeys", "registry calls needed", "HD_Velquor", "per registry call added",
+                    "multiple of no class key"});
+  // No connection key: each adapter's IsPciConnection is one failing open,
+  // and so is the class key's open in IsPhysicalAdapter.
+  const long long calls_without_key = 2LL * adapters;
+  table.Row({"no class key", std::to_string(calls_without_key), Micros(without_key), "-", "1x"});
   bool made = true;
   int present = 0;
   for (int size : sizes) {
@@ -109,8 +112,8 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
     // NetCfgInstanceId, the comparison and the close.
     const long long calls = static_cast<long long>(adapters) * (1 + 3 + 4LL * size);
     const double took = MedianSignature(velquor, size >= 1000 ? (rounds + 4) / 5 : rounds);
-    table.Row({std::to_string(size), std::to_string(calls), Micros(took), Micros(took / static_cast<double>(calls)),
-               Ratio(took, without_key)});
+    const double per_call = (took - without_key) / static_cast<double>(calls - calls_without_key);
+    table.Row({std::to_string(size), std::to_string(calls), Micros(took), Micros(per_call), Ratio(took, without_key)});
   }
   RegCloseKey(adapter_class);
   RegDeleteTreeA(HKEY_LOCAL_MACHINE, kClassKey);
