@@ -1,13 +1,23 @@
 // The two report sections that come from WMI. Each makes its own
 // connection, appends to the zero-filled section buffer it is given, and
 // calls CoUninitialize once before it returns, paying for the
-// CoInitialize its caller made on the same thread.
+// CoInitialize its caller made on the same thread. Each returns true when
+// the connection was made and the walk of the results ran to its end, and
+// false, with nothing appended, when a step of the connection failed.
 #pragma once
 
+#include <cstddef>
+
+// The section buffers these fill, in bytes, the NUL included.
+constexpr size_t kOsCaptionBufferSize = 128;
+constexpr size_t kDiskModelsBufferSize = 256;
+
 // Appends "Caption" and "CSDVersion" of each Win32_OperatingSystem and a
-// line feed; the buffer has 128 bytes.
+// line feed; the buffer has 128 bytes. A line too long is cut at the last
+// byte that leaves room for its line feed.
 bool QueryOsCaption(char* section);
 // Appends "Model;" for each Win32_DiskDrive on an IDE, SCSI, SATA or ATA
 // interface (USB drives left out), then a line feed; the buffer has 256
-// bytes.
+// bytes. Models that do not fit whole are left out from the first such
+// one on; the line feed always fits.
 bool QueryDiskModels(char* section);

@@ -1,11 +1,11 @@
 // Profile section "desktop".
 #include "profile_node.h"
+#include "profile_wmi.h"
 
 namespace standin {
 
 void LoadDesktopSection(ProfileNode& section, Machine& machine) {
-  (void)section;
-  (void)machine;
+  LoadWmiSections(section, machine);
 }
 
 }  // namespace standin

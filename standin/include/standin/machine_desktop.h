@@ -2,8 +2,13 @@
 // objects, and WLAN service.
 #pragma once
 
+#include "standin/machine_wmi.h"
+
 namespace standin {
 
-struct DesktopModel {};
+struct DesktopModel {
+  ComModel com;
+  WmiModel wmi;
+};
 
 }  // namespace standin

@@ -1,0 +1,100 @@
+#include "pcinfo/wmi_connection.h"
+
+#include "platform/bstr.h"
+#include "platform/com_ptr.h"
+
+namespace {
+
+// Pays the caller's CoInitialize when the query returns.
+class ApartmentExit {
+ public:
+  ApartmentExit() = default;
+  ~ApartmentExit() { CoUninitialize(); }
+  ApartmentExit(const ApartmentExit&) = delete;
+  ApartmentExit& operator=(const ApartmentExit&) = delete;
+};
+
+// Room for the widened query texts, which are short ASCII.
+constexpr int kWideQueryRoom = 64;
+
+// An 8-bit text widened with the ANSI code page into a new BSTR; empty
+// when it cannot be made.
+UniqueBstr WidenedBstr(const char* text) {
+  WCHAR wide[kWideQueryRoom];
+  if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kWideQueryRoom) == 0) return UniqueBstr();
+  return UniqueBstr(SysAllocString(wide));
+}
+
+bool SetProcessSecurity() {
+  return SUCCEEDED(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                        RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr));
+}
+
+// A namespace string that cannot be made fails the step like a refused
+// connection.
+bool Connect(IWbemLocator& locator, ComPtr<IWbemServices>& services) {
+  UniqueBstr resource(SysAllocString(L"ROOT\\CIMV2"));
+  if (!resource) return false;
+  const HRESULT result =
+      locator.ConnectServer(resource.get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.out());
+  resource.reset();
+  return SUCCEEDED(result) && services;
+}
+
+bool SetServicesSecurity(IWbemServices& services) {
+  return SUCCEEDED(CoSetProxyBlanket(&services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+                                     RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE));
+}
+
+// Query strings that cannot be made fail the step like a refused query.
+bool Execute(IWbemServices& services, const char* query, ComPtr<IEnumWbemClassObject>& enumerator) {
+  UniqueBstr language = WidenedBstr("WQL");
+  if (!language) return false;
+  UniqueBstr text = WidenedBstr(query);
+  if (!text) return false;
+  const HRESULT result = services.ExecQuery(language.get(), text.get(),
+                                            WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
+                                            enumerator.out());
+  language.reset();
+  text.reset();
+  return SUCCEEDED(result) && enumerator;
+}
+
+// One object per Next, waiting without a time limit. The walk ends when
+// Next hands out no object, which is also how a failing Next ends it.
+void Walk(IEnumWbemClassObject& enumerator, WmiResultSteps& steps) {
+  PropertyReader properties;
+  for (;;) {
+    ComPtr<IWbemClassObject> object;
+    ULONG returned = 0;
+    enumerator.Next(static_cast<LONG>(WBEM_INFINITE), 1, object.out(), &returned);
+    if (returned == 0 || !object) break;
+    steps.Visit(*object, properties);
+    properties.EnsureCleared();
+  }
+}
+
+}  // namespace
+
+bool RunWmiQuery(const char* query, WmiResultSteps& steps) {
+  const ApartmentExit apartment_exit;  // declared first: runs after every release below
+  if (!SetProcessSecurity()) return false;
+
+  // Declared in this order so that they are released as services, locator,
+  // enumerator (and services before locator where a step fails).
+  ComPtr<IEnumWbemClassObject> enumerator;
+  ComPtr<IWbemLocator> locator;
+  ComPtr<IWbemServices> services;
+
+  if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                              locator.out_untyped())) ||
+      !locator) {
+    return false;
+  }
+  if (!Connect(*locator, services)) return false;
+  if (!SetServicesSecurity(*services)) return false;
+  if (!Execute(*services, query, enumerator)) return false;
+  Walk(*enumerator, steps);
+  steps.Finish();
+  return true;
+}

@@ -1,0 +1,90 @@
+// What the WMI tests share: machines with WMI objects built in code, and
+// a query run as the report makes it, with what the caller sees after it.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform_api.h"
+#include "standin/control.h"
+#include "standin/machine.h"
+
+namespace wmi_test {
+
+using Value = standin::WmiValue;
+using Property = std::pair<std::string, Value>;
+
+inline Value Str(std::string text) { return Value{Value::Type::String, std::move(text), 0}; }
+inline Value NullString() { return Value{Value::Type::NullString, "", 0}; }
+inline Value Null() { return Value{Value::Type::Null, "", 0}; }
+inline Value Int(int32_t number) { return Value{Value::Type::Int32, "", number}; }
+
+// An object with these properties; a property not listed is missing.
+inline standin::WmiObject Object(std::initializer_list<Property> properties) {
+  standin::WmiObject object;
+  object.properties.assign(properties.begin(), properties.end());
+  return object;
+}
+
+inline standin::Machine WithClass(const std::string& name, std::vector<standin::WmiObject> instances) {
+  standin::Machine machine;
+  machine.desktop.wmi.classes.push_back(standin::WmiClass{name, std::move(instances)});
+  return machine;
+}
+
+inline standin::WmiObject Drive(Value interface_type, Value model) {
+  return Object({{"InterfaceType", std::move(interface_type)}, {"Model", std::move(model)}});
+}
+
+// A typical machine: one operating system, one SATA disk (which WMI
+// reports on the IDE interface).
+inline standin::Machine TypicalMachine() {
+  standin::Machine machine = WithClass(
+      "Win32_OperatingSystem", {Object({{"Caption", Str("Microsoft Windows 10 Pro")}, {"CSDVersion", Null()}})});
+  machine.desktop.wmi.classes.push_back(
+      standin::WmiClass{"Win32_DiskDrive", {Drive(Str("IDE"), Str("WDC WD10EZEX-08WN4A0"))}});
+  return machine;
+}
+
+// What one query left behind.
+struct Outcome {
+  std::string text;         // the section's text
+  bool result = false;      // the query's truth value
+  size_t uninitialize = 0;  // CoUninitialize calls since the machine was set
+  std::string outstanding;  // what the stand-in still counts as held or owed
+  bool guard_intact = false;  // no byte written past the section's size
+};
+
+// Runs `query` on a zero-filled section buffer of `size` bytes, behind
+// which lie guard bytes, after the CoInitialize that the report makes
+// first (it must succeed, as the report would not run the query
+// otherwise).
+inline Outcome RunQuery(bool (*query)(char*), size_t size) {
+  constexpr size_t kGuard = 64;
+  std::vector<char> buffer(size + kGuard, 'G');
+  std::memset(buffer.data(), 0, size);
+  EXPECT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
+  Outcome outcome;
+  outcome.result = query(buffer.data());
+  outcome.text = buffer.data();
+  outcome.uninitialize = standin::CountCalls("CoUninitialize");
+  outcome.outstanding = standin::Outstanding();
+  outcome.guard_intact = std::string(buffer.data() + size, kGuard) == std::string(kGuard, 'G');
+  return outcome;
+}
+
+// The names of the release calls and CoUninitialize, in call order.
+inline std::vector<std::string> Releases() {
+  std::vector<std::string> names;
+  for (const std::string& name : standin::CallNames()) {
+    if (name == "CoUninitialize" || name.find("::Release") != std::string::npos) names.push_back(name);
+  }
+  return names;
+}
+
+}  // namespace wmi_test
