@@ -106,6 +106,7 @@ BOOL WINAPI CloseHandle(HANDLE handle);
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info);
 HANDLE WINAPI GetCurrentProcess();
 BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass);
+DWORD WINAPI GetPriorityClass(HANDLE process);
 
 // Heap
 HANDLE WINAPI GetProcessHeap();

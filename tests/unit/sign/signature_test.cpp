@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -113,6 +114,25 @@ TEST_F(SignatureTest, TheFallbackRunsOnlyOnAnEmptyOrAllZeroMacText) {
     EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), primary_reads + (c.fallback_runs ? 2 : 0)) << c.what;
     EXPECT_EQ(standin::Outstanding(), "") << c.what;
   }
+}
+
+TEST_F(SignatureTest, TheSampleDesktopSignsItsDiskSerialAndWiredAdapter) {
+  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  char serial[64], model[64], mac[18], signature[33];
+  ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
+  ASSERT_EQ(HD_GetMACAddr(mac), 0);
+  EXPECT_STREQ(serial, "DWW-AC1V3254768");
+  EXPECT_STREQ(mac, "00-1A-2B-3C-4D-5E");
+  standin::Reset();
+  ASSERT_EQ(HD_Velquor(signature), 0);
+  EXPECT_STREQ(signature, "4e3280a14f6bebfc2ca330269f53a281");
+  EXPECT_EQ(Md5HexOfText("DWW-AC1V3254768|00-1A-2B-3C-4D-5E"), signature);
+  // The network probes run before the disk probe.
+  const auto names = standin::CallNames();
+  const auto first_disk = std::find(names.begin(), names.end(), "GetVersionExA");
+  const auto last_adapters = std::find(names.rbegin(), names.rend(), "GetAdaptersInfo");
+  ASSERT_NE(first_disk, names.end());
+  EXPECT_LT(std::distance(names.begin(), last_adapters.base()), std::distance(names.begin(), first_disk));
 }
 
 TEST_F(SignatureTest, TheSameMachineAlwaysGivesTheSameSignature) {

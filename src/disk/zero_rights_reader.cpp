@@ -1,0 +1,67 @@
+// Strategy 1: the storage stack's device descriptor of each physical drive,
+// which any user may ask for (the drive is opened without access rights).
+#include <cstdio>
+#include <cstring>
+
+#include "disk/char_classes.h"
+#include "disk/descriptor_string.h"
+#include "disk/disk_records.h"
+#include "platform/unique_handle.h"
+#include "platform_api.h"
+#include "probe/text.h"
+#include "probe/velquor_probe.h"
+
+namespace {
+
+int32_t ReadOffset(const char* descriptor, size_t at) {
+  int32_t offset = 0;
+  std::memcpy(&offset, descriptor + at, sizeof offset);
+  return offset;
+}
+
+}  // namespace
+
+bool CVelquor::ReadPhysicalDriveInNTWithZeroRights() {
+  bool result = false;
+  // Every drive is asked, also after one has given the serial: only the
+  // first that passes is stored.
+  for (int drive = 0; drive < kDeviceNumbers; ++drive) {
+    char name[32];
+    std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
+    UniqueHandle device(CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
+    if (!device.valid()) continue;
+
+    STORAGE_PROPERTY_QUERY query;
+    std::memset(&query, 0, sizeof query);
+    query.PropertyId = StorageDeviceProperty;
+    query.QueryType = PropertyStandardQuery;
+    alignas(STORAGE_DEVICE_DESCRIPTOR) char descriptor[kDescriptorBufferSize];
+    std::memset(descriptor, 0, sizeof descriptor);
+    DWORD returned = 0;
+    if (!DeviceIoControl(device.get(), IOCTL_STORAGE_QUERY_PROPERTY, &query, sizeof query, descriptor,
+                         sizeof descriptor, &returned, nullptr)) {
+      continue;
+    }
+
+    char product[kDescriptorTextRoom];
+    char serial[kDescriptorTextRoom];
+    std::memset(product, 0, sizeof product);
+    std::memset(serial, 0, sizeof serial);
+    const int32_t product_offset = ReadOffset(descriptor, offsetof(STORAGE_DEVICE_DESCRIPTOR, ProductIdOffset));
+    const int32_t serial_offset = ReadOffset(descriptor, offsetof(STORAGE_DEVICE_DESCRIPTOR, SerialNumberOffset));
+    if (product_offset > 0) DecodeDescriptorString(descriptor, product_offset, 0, product);
+    if (serial_offset > 0) DecodeDescriptorString(descriptor, serial_offset, 1, serial);
+
+    // The serial passes when it begins with a letter or digit, or when byte
+    // 19 of its work buffer is one: the twentieth character of a long
+    // serial, or whatever the decoding left there. So an empty serial can
+    // be stored with its model, and a later drive may still replace both.
+    const auto at = [&serial](size_t i) { return static_cast<unsigned char>(serial[i]); };
+    if (DiskSerial[0] == '\0' && (IsCLetterOrDigit(at(0)) || IsCLetterOrDigit(at(19)))) {
+      CopyBounded(DiskSerial, serial);
+      CopyBounded(DiskModel, product);
+    }
+    if (DiskSerial[0] != '\0') result = true;
+  }
+  return result;
+}

@@ -1,0 +1,37 @@
+// AppendWlanSsid: the SSID of the first wireless network in sight.
+#include <cstring>
+
+#include "pcinfo/report_sections.h"
+#include "pcinfo/report_text.h"
+#include "platform/wlan_owners.h"
+#include "platform_api.h"
+#include "probe/text.h"
+#include "probe/velquor_probe.h"
+
+void CVelquor::AppendWlanSsid(char* section) {
+  WlanClientHandle client;
+  if (!client.open(1)) return;
+  WlanList<WLAN_INTERFACE_INFO_LIST> interfaces;
+  if (WlanEnumInterfaces(client.get(), nullptr, interfaces.receive()) != ERROR_SUCCESS || !interfaces) return;
+
+  for (DWORD i = 0; i < interfaces->dwNumberOfItems; ++i) {
+    WlanList<WLAN_AVAILABLE_NETWORK_LIST> networks;
+    if (WlanGetAvailableNetworkList(client.get(), &interfaces->InterfaceInfo[i].InterfaceGuid, 0, nullptr,
+                                    networks.receive()) != ERROR_SUCCESS ||
+        !networks) {
+      continue;
+    }
+    if (networks->dwNumberOfItems == 0) continue;
+
+    // The first network in sight, connected or not. The staging text
+    // belongs to this call, so reports built at once on several threads
+    // never see each other's SSID.
+    const DOT11_SSID& ssid = networks->Network[0].dot11Ssid;
+    char staging[kSsidStagingSize];
+    std::memset(staging, 0, sizeof staging);
+    StageSsid(staging, sizeof staging, ssid.ucSSID, sizeof ssid.ucSSID, ssid.uSSIDLength);
+    AppendBounded(section, kNetworkSectionSize, staging);
+    AppendBounded(section, kNetworkSectionSize, "\n");
+    return;
+  }
+}

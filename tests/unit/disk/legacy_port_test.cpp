@@ -1,0 +1,100 @@
+// The legacy port driver route, strategy 5, and the process priority class.
+#include "disk_machines.h"
+#include "platform_api.h"
+#include "probe/velquor_probe.h"
+#include "standin_fixture.h"
+#include "velquor.h"
+
+using namespace disk_test;
+
+namespace {
+
+using Args = std::vector<std::string>;
+
+standin::Machine WithDriver(std::array<uint8_t, 4> channels, std::array<uint8_t, 8> drives) {
+  standin::Machine m = LegacyMachine();
+  m.storage.legacy_port.opens = true;
+  m.storage.legacy_port.channel_present = channels;
+  m.storage.legacy_port.drive_present = drives;
+  for (int i = 0; i < 8; ++i) m.storage.legacy_port.identify[i] = Identify("POS" + std::to_string(i), "MODEL");
+  m.storage.legacy_port.identify[0] = Identify("-BAD", "MODEL");  // position 0 never passes
+  return m;
+}
+
+}  // namespace
+
+class LegacyPortTest : public StandinTest {};
+
+TEST_F(LegacyPortTest, OneAttemptOpensTheDriverOnceAndSwitchesThePriorityClass) {
+  Use(WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}));
+  CVelquor probe;
+  EXPECT_TRUE(probe.ReadDrivePortsInWin9X());
+  EXPECT_EQ(std::string(probe.DiskSerial), "POS1");
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GetCurrentProcess", "SetPriorityClass", "CreateFileA",
+                                               "DeviceIoControl", "CloseHandle", "GetCurrentProcess",
+                                               "SetPriorityClass"}));
+  const auto calls = standin::Calls();
+  EXPECT_EQ(calls[1].args, (Args{"current process", "0x100"}));
+  EXPECT_EQ(calls[2].args, (Args{"\\\\.\\IDE21201.VXD", "0x0", "0", "null", "0", "0x4000000", "null"}));
+  EXPECT_EQ(Args(calls[3].args.begin() + 1, calls[3].args.end()),
+            (Args{"0x1", "null", "0", "ptr", "4108", "ptr", "null"}));
+  EXPECT_EQ(calls[6].args, (Args{"current process", "0x20"}));
+}
+
+TEST_F(LegacyPortTest, ReadsAPositionOnlyWhenItAndItsChannelArePresent) {
+  struct Case {
+    const char* why;
+    std::array<uint8_t, 4> channels;
+    std::array<uint8_t, 8> drives;
+    std::string serial;
+  };
+  const Case cases[] = {
+      {"positions 0 and 2, channel 0 only: position 2 is skipped", {1, 0, 0, 0}, {1, 0, 1, 0, 0, 0, 0, 0}, ""},
+      {"positions 0 and 2, channels 0 and 1", {1, 1, 0, 0}, {1, 0, 1, 0, 0, 0, 0, 0}, "POS2"},
+      {"positions 6 and 7 on channel 3: the lower one", {0, 0, 0, 1}, {0, 0, 0, 0, 0, 0, 1, 1}, "POS6"},
+      {"position 5 present, its channel 2 not", {1, 1, 0, 1}, {0, 0, 0, 0, 0, 1, 0, 0}, ""},
+      {"any non-zero byte counts as present", {0x80, 0, 0, 0}, {0, 0xFF, 0, 0, 0, 0, 0, 0}, "POS1"},
+  };
+  for (const Case& c : cases) {
+    Use(WithDriver(c.channels, c.drives));
+    CVelquor probe;
+    EXPECT_EQ(probe.ReadDrivePortsInWin9X(), !c.serial.empty()) << c.why;
+    EXPECT_EQ(std::string(probe.DiskSerial), c.serial) << c.why;
+  }
+}
+
+TEST_F(LegacyPortTest, WithoutTheDriverNoDriveIsPresent) {
+  standin::Machine m = WithDriver({1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1});
+  m.storage.legacy_port.opens = false;
+  Use(m);
+  CVelquor probe;
+  EXPECT_FALSE(probe.ReadDrivePortsInWin9X());
+  EXPECT_EQ(standin::CountCalls("DeviceIoControl"), 0u);
+  EXPECT_EQ(standin::CountCalls("CloseHandle"), 0u);
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+}
+
+TEST_F(LegacyPortTest, AProcessInTheHighClassEndsInTheNormalClass) {
+  standin::Machine m = WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0});
+  m.storage.priority_class = HIGH_PRIORITY_CLASS;
+  Use(m);
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+  char serial[64], model[64];
+  ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
+  EXPECT_STREQ(serial, "POS1");
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+
+  // Ten attempts switch the class up and down ten times.
+  m.storage.legacy_port.opens = false;
+  Use(m);
+  ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
+  std::vector<std::string> classes;
+  for (const standin::Call& c : CallsNamed("SetPriorityClass")) classes.push_back(c.args[1]);
+  std::vector<std::string> expected;
+  for (int i = 0; i < 10; ++i) {
+    expected.push_back("0x100");
+    expected.push_back("0x20");
+  }
+  EXPECT_EQ(classes, expected);
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+}
