@@ -45,10 +45,12 @@ root=$PWD
 (
   export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   cd build/windows/bin
-  "$root/scripts/wine-run.sh" velquor_wine_bench.exe --rounds "$rounds" >"$root/$out/wine-library-first.md"
+  # --network-keys: the connection keys Windows has and Wine lacks, so that
+  # the MAC selection walks the path it walks on Windows.
+  "$root/scripts/wine-run.sh" velquor_wine_bench.exe --rounds "$rounds" --network-keys >"$root/$out/wine-library-first.md"
   # A fresh process in which the host sets the COM security before the
   # library's first call.
-  "$root/scripts/wine-run.sh" velquor_wine_bench.exe --rounds 11 --host-security-first \
+  "$root/scripts/wine-run.sh" velquor_wine_bench.exe --rounds 11 --host-security-first --network-keys \
     >"$root/$out/wine-host-security-first.md"
   "$root/scripts/wine-run.sh" velquor_wine_bench.exe --rounds 11 --class-key-growth 10,30,100,300,1000 \
     >"$root/$out/wine-class-key-growth.md"

@@ -2,7 +2,7 @@
 // the platform calls a host program would make to learn the same facts
 // without the library, all in one process, and prints Markdown tables:
 //
-//   velquor_wine_bench [--rounds N] [--host-security-first]
+//   velquor_wine_bench [--rounds N] [--host-security-first] [--network-keys]
 //   velquor_wine_bench [--rounds N] --class-key-growth 10,100,1000
 //
 // Each round times every pair once, the library and the host's way one
@@ -16,6 +16,10 @@
 // default the library goes first in the process; --host-security-first
 // lets the host set it before the library's first call, to show what the
 // library's report then holds.
+//
+// --network-keys first writes the network connection keys that Windows
+// has and Wine lacks (network_keys.h), so that HD_GetMACAddr and HD_Velquor
+// choose an adapter as they do on Windows; the keys are removed at the end.
 //
 // --class-key-growth times HD_Velquor as the network class key grows
 // (class_key_growth.h); it writes the prefix's registry and removes what
@@ -34,6 +38,8 @@
 #include "bench_table.h"
 #include "class_key_growth.h"
 #include "host_sections.h"
+#include "network_keys.h"
+#include "single_calls.h"
 #include "velquor_library.h"
 #include "wmi_host_query.h"
 
@@ -44,6 +50,7 @@ namespace {
 struct Options {
   int rounds = 51;
   bool host_security_first = false;
+  bool network_keys = false;
   std::vector<int> class_key_sizes;  // not empty: the class key growth run
 };
 
@@ -217,6 +224,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       if (options.rounds < 1) return false;
     } else if (std::strcmp(argv[i], "--host-security-first") == 0) {
       options.host_security_first = true;
+    } else if (std::strcmp(argv[i], "--network-keys") == 0) {
+      options.network_keys = true;
     } else if (std::strcmp(argv[i], "--class-key-growth") == 0 && i + 1 < argc) {
       if (!ParseSizes(argv[++i], options.class_key_sizes)) return false;
     } else {
@@ -232,14 +241,19 @@ int main(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
-                 "usage: velquor_wine_bench [--rounds N] [--host-security-first]\n"
+                 "usage: velquor_wine_bench [--rounds N] [--host-security-first] [--network-keys]\n"
                  "       velquor_wine_bench [--rounds N] --class-key-growth SIZE,SIZE,...\n");
     return 2;
   }
   if (!LoadVelquor(velquor)) return 1;
   PrintMachine();
   if (!options.class_key_sizes.empty()) return RunClassKeyGrowth(velquor, options.class_key_sizes, options.rounds) ? 0 : 1;
+  NetworkKeys network_keys;
+  if (options.network_keys && !network_keys.Write()) return 1;
   std::printf("Rounds: %d; times are medians in microseconds, ratios library / host's way.\n", options.rounds);
+  std::printf("Network connection keys: %s.\n", options.network_keys
+                                                     ? "written for Wine's adapters (PCI, wired), as Windows has them"
+                                                     : "none (Wine's registry has none), so no adapter is on a PCI bus");
 
   // ---- First calls in this process -----------------------------------------
   BenchTable cold({"first call in the process", "microseconds"});
@@ -349,5 +363,7 @@ int main(int argc, char** argv) {
               options.host_security_first ? "before the library's first call" : "after the library's first report",
               SecurityText(host_security).c_str());
   std::printf("The library's first report in the process: %s\n", Cell(first_report).c_str());
+
+  PrintSingleCallCosts(options.rounds);
   return 0;
 }
