@@ -12,7 +12,9 @@
 //                 service: open, list interfaces, one network list per
 //                 interface up to the first with a network, free, close
 //
-// One WMI query: CoInitializeSecurity; CoCreateInstance; the namespace
+// One WMI query: CoInitializeSecurity (an answer that the process's
+// security is in place already, RPC_E_TOO_LATE, lets the query go on under
+// it); CoCreateInstance; the namespace
 // string around ConnectServer; CoSetProxyBlanket; the language and query
 // strings, each widened once, around ExecQuery; per object one Next, per
 // property read one Get and one VariantClear and, for a text, the size
@@ -69,11 +71,9 @@ bool ModelIsRead(const WmiObject& disk) {
   return false;
 }
 
-// `security_set`: the connection may set the process's COM security.
-void WmiQueryCalls(const Machine& m, const std::string& class_name, bool security_set, CallTally& calls) {
+void WmiQueryCalls(const Machine& m, const std::string& class_name, CallTally& calls) {
   Add(calls, "CoInitializeSecurity");
   Add(calls, "CoUninitialize");
-  if (!security_set) return;
   Add(calls, "CoCreateInstance");
   Add(calls, "SysAllocString", 3);
   Add(calls, "SysFreeString", 3);
@@ -128,18 +128,12 @@ CallTally ReportCalls(const Machine& m) {
   Add(calls, "GetProcAddress");
   Add(calls, desktop.processor.has_native_system_info ? "GetNativeSystemInfo" : "GetSystemInfo");
 
-  // The process's COM security is set by the first query; it stays set
-  // for the second only while COM stays up in the process, that is when
-  // the host keeps the thread in an apartment of its own.
-  using standin::HostApartment;
-  const auto& com = desktop.com;
-  const bool apartment = com.thread_apartment != HostApartment::MultiThreaded;
-  const bool first_sets = !com.host_set_security;
-  const bool kept = com.security_outlives_com || com.thread_apartment == HostApartment::SingleThreaded;
-  const bool second_sets = first_sets && !kept;
+  // CoInitialize fails on a thread in the multithreaded apartment, and
+  // then the WMI sections are left out.
+  const bool apartment = desktop.com.thread_apartment != standin::HostApartment::MultiThreaded;
 
   Add(calls, "CoInitialize");
-  if (apartment) WmiQueryCalls(m, "Win32_OperatingSystem", first_sets, calls);
+  if (apartment) WmiQueryCalls(m, "Win32_OperatingSystem", calls);
 
   Add(calls, "EnumDisplayDevicesA", desktop.displays.size() + 1);
 
@@ -152,7 +146,7 @@ CallTally ReportCalls(const Machine& m) {
   }
 
   Add(calls, "CoInitialize");
-  if (apartment) WmiQueryCalls(m, "Win32_DiskDrive", second_sets, calls);
+  if (apartment) WmiQueryCalls(m, "Win32_DiskDrive", calls);
 
   const auto& adapters = m.network.adapters;
   Add(calls, "HeapAlloc");
