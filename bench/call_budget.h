@@ -5,10 +5,11 @@
 // library's code.
 //
 // Only calls that reach the platform are counted; formatting into local
-// buffers and copying are not, except the two formatting routines the
-// adapter look-ups are documented to use (wsprintfA for the connection
-// path). GetProcessHeap is not counted: the heap handle is the process's
-// one default heap, which a caller may fetch once or per allocation.
+// buffers and copying are not, except wsprintfA, through which the adapter
+// look-ups build the connection path (the stand-in records it, and not
+// StringCchPrintfA). GetProcessHeap is not counted: the heap handle is the
+// process's one default heap, which a caller may fetch once or per
+// allocation.
 #pragma once
 
 #include <string>

@@ -16,6 +16,9 @@ rounds=${1:-51}
 jobs=$(nproc)
 out=build/benchmarks
 mkdir -p "$out"
+# Other work on the machine shows in the absolute times; the ratios of one
+# run hold better.
+load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "== building (linux and windows presets)"
 cmake --preset linux >/dev/null
@@ -60,7 +63,7 @@ root=$PWD
   echo "## Machine"
   echo
   echo "- CPU: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//'), $(nproc) cores online"
-  echo "- Kernel: $(uname -sr)"
+  echo "- Kernel: $(uname -sr); load average at the start: $load_at_start"
   echo "- Wine: $(wine --version 2>/dev/null | head -n1)"
   echo "- Compilers: $(g++ --version | head -n1); $(x86_64-w64-mingw32-g++-posix --version | head -n1)"
   echo "- Commit: $(git rev-parse --short HEAD)$(git diff --quiet HEAD -- || echo ' (with local changes)')"
