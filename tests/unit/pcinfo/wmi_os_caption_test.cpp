@@ -223,9 +223,7 @@ TEST_F(OsCaptionTest, EveryFailingCallLeavesItsDocumentedTextAndNothingOpen) {
       {"HeapAlloc", no_service_pack, true},
       {"WideCharToMultiByte", no_service_pack, true},
       {"VariantClear", whole, true},
-      {"GetProcessHeap", whole, true},
       {"HeapFree", whole, true},
-      {"GetProcessHeap", whole, true},
       {"HeapFree", whole, true},
       {"IWbemClassObject::Release", whole, true},
       {"IEnumWbemClassObject::Next", whole, true},  // the one that ends the walk
