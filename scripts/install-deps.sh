@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building and testing libVelquor needs,
 # when any is missing. Usage: install-deps.sh [windows|all]
-#   windows  what the Windows DLL and Wine need (MinGW-w64, Wine, CMake)
-#   all      that and everything the native build and the tests need
+#   windows  what the Windows DLL, its Wine tests and the release archive's
+#            checks need (MinGW-w64, Wine, CMake, Python, and LLVM's clang-cl
+#            and lld-link for a consumer built as with MSVC)
+#   all      that and everything the native build and its tests need (the C#
+#            example is compiled with Mono's mcs and run with Mono)
 set -euo pipefail
 want=${1:-all}
 
-windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest)
-native_packages=(g++ clang libclang-rt-dev llvm libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
-                 python3 zip unzip)
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 clang llvm lld)
+native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
+                 zip unzip pkg-config mono-mcs)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")

@@ -9,6 +9,6 @@ trap 'rm -f "$log"' EXIT
 wine "$@" >"$log" 2>&1 </dev/null
 rc=$?
 # Console programs end lines with CR LF.
-tr -d '\r' <"$log" | grep -v -e 'it looks like wine32 is missing' -e 'multiarch needs to be enabled' \
+tr -d '\r' <"$log" | grep -a -v -e 'it looks like wine32 is missing' -e 'multiarch needs to be enabled' \
   -e 'dpkg --add-architecture i386' -e 'apt-get install wine32'
 exit $rc

@@ -13,14 +13,16 @@ namespace {
 constexpr size_t kRootLength = 4;  // "C:\" and its NUL
 
 // Reads the drive-string list into `list`; returns the number of drives in
-// it. The count comes from what the second call wrote: when a drive was
-// added after the size was asked, the list no longer fits, nothing was
-// written, and no drive is counted.
+// it. The list is always asked for twice, first for its size, then into a
+// buffer of that size, also when the size says that no drive is listed.
+// The count comes from what the second call wrote: when a drive was added
+// after the size was asked, the list no longer fits, nothing was written,
+// and no drive is counted.
 size_t ReadDriveStrings(HeapBuffer& list) {
   const DWORD size = GetLogicalDriveStringsA(0, nullptr);
-  if (size < kRootLength || !list.allocate(size)) return 0;
+  if (!list.allocate(size)) return 0;
   const DWORD written = GetLogicalDriveStringsA(size, list.as<char>());
-  if (written == 0 || written >= size) return 0;
+  if (size < kRootLength || written == 0 || written >= size) return 0;
   // `written` leaves out the list's last NUL: 4n characters for n drives.
   return (written + 1) / kRootLength;
 }

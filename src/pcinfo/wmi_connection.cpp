@@ -25,9 +25,19 @@ UniqueBstr WidenedBstr(const char* text) {
   return UniqueBstr(SysAllocString(wide));
 }
 
+// The process's COM security is set once per process. RPC_E_TOO_LATE says
+// it is in place already: set by the host, or by an earlier query while
+// COM stayed alive in the process (the report's first WMI section, when the
+// host's thread is in an apartment of its own). The connection goes on
+// under that security; CoSetProxyBlanket below sets what the WMI calls
+// need on the services proxy itself. Taking RPC_E_TOO_LATE as the end
+// would lose the disk-model line of such a report, and on a platform that
+// keeps the security for the life of the process, both WMI lines of every
+// later report.
 bool SetProcessSecurity() {
-  return SUCCEEDED(CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
-                                        RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr));
+  const HRESULT result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                              RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+  return SUCCEEDED(result) || result == RPC_E_TOO_LATE;
 }
 
 // A namespace string that cannot be made fails the step like a refused

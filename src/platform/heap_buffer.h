@@ -17,12 +17,14 @@ class HeapBuffer {
   // nothing held) when the heap refuses.
   bool allocate(size_t bytes) {
     reset();
-    data_ = HeapAlloc(GetProcessHeap(), HEAP_ZERO_MEMORY, bytes);
+    heap_ = GetProcessHeap();
+    data_ = heap_ != nullptr ? HeapAlloc(heap_, HEAP_ZERO_MEMORY, bytes) : nullptr;
     size_ = data_ != nullptr ? bytes : 0;
     return data_ != nullptr;
   }
+  // The buffer goes back to the heap it came from, asked for once.
   void reset() {
-    if (data_ != nullptr) HeapFree(GetProcessHeap(), 0, data_);
+    if (data_ != nullptr) HeapFree(heap_, 0, data_);
     data_ = nullptr;
     size_ = 0;
   }
@@ -36,6 +38,7 @@ class HeapBuffer {
   explicit operator bool() const { return data_ != nullptr; }
 
  private:
+  HANDLE heap_ = nullptr;
   void* data_ = nullptr;
   size_t size_ = 0;
 };

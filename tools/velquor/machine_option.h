@@ -1,11 +1,12 @@
-// --machine PROFILE: which machine the tool describes. Only the Linux build,
-// which runs over the machine stand-in, can describe another machine.
+// Which machine the tool describes. The Linux build runs over the machine
+// stand-in and can describe the machine of any JSON profile; the Windows
+// build always describes the machine it runs on.
 #pragma once
 
+#include <optional>
 #include <string>
 
-// Empty on success, else a one-line error.
-std::string SelectMachine(const std::string& profile_path);
-// The profile used when --machine is not given (empty: none).
-std::string DefaultMachineProfile();
-bool MachineOptionSupported();
+// Makes the library see the chosen machine: the --machine profile when one
+// is given, else the profile that VELQUOR_MACHINE names, else the sample
+// desktop. Returns "" or a one-line error.
+std::string SelectMachine(const std::optional<std::string>& profile);

@@ -1,7 +1,8 @@
 #include "machine_option.h"
 
-std::string SelectMachine(const std::string&) {
-  return "--machine is only available in the Linux build; on Windows the tool describes this machine";
+std::string SelectMachine(const std::optional<std::string>& profile) {
+  if (profile) {
+    return "--machine is only available in the Linux build; on Windows the tool describes this machine";
+  }
+  return "";
 }
-std::string DefaultMachineProfile() { return ""; }
-bool MachineOptionSupported() { return false; }

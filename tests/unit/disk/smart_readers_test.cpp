@@ -145,9 +145,9 @@ TEST_F(SmartReadersTest, UsingSmartSendsTheHeapRequestWithOnlyTheCommandSet) {
 
   // Drive 5: version, buffer, identify, then the handle and then the buffer.
   const std::vector<std::string> names = Names();
-  const std::vector<std::string> drive5(names.begin() + 5, names.begin() + 5 + 8);
+  const std::vector<std::string> drive5(names.begin() + 5, names.begin() + 5 + 7);
   EXPECT_EQ(drive5, (std::vector<std::string>{"CreateFileA", "DeviceIoControl", "GetProcessHeap", "HeapAlloc",
-                                              "DeviceIoControl", "CloseHandle", "GetProcessHeap", "HeapFree"}));
+                                              "DeviceIoControl", "CloseHandle", "HeapFree"}));
   EXPECT_EQ(standin::Counter(standin::Resource::HeapBuffer).released, 1u);
 }
 

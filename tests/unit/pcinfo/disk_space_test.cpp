@@ -65,9 +65,25 @@ TEST_F(DiskSpaceTest, WithoutAFixedDriveTheLineSaysZero) {
   UseDrives({Drive('A', 2, 1ULL << 30, 1ULL << 30), Drive('D', 5, 1ULL << 32, 0)});
   EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
   EXPECT_EQ(standin::CountCalls("GetDiskFreeSpaceExA"), 0u);
+}
+
+TEST_F(DiskSpaceTest, ASizeBelowFourIsStillAskedForTwiceAndListsNoDrive) {
+  // No drive at all: the list is its last NUL alone, one character.
   UseDrives({});
   EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
-  EXPECT_EQ(standin::CountCalls("GetLogicalDriveStringsA"), 1u) << "a size below 4 lists no drive";
+  EXPECT_EQ(ArgsOf("GetLogicalDriveStringsA"), (std::vector<std::vector<std::string>>{{"0", "null"}, {"1", "ptr"}}));
+  EXPECT_EQ(ArgsOf("HeapAlloc"), (std::vector<std::vector<std::string>>{{"ptr", "0x8", "1"}}));
+  EXPECT_EQ(standin::CountCalls("HeapFree"), 1u);
+  EXPECT_EQ(standin::CountCalls("GetDriveTypeA"), 0u);
+
+  // A first call that fails answers the size 0: a buffer of 0 bytes is
+  // offered to the second call all the same, and no drive is looked at.
+  UseDrives({Drive('C', 3, 1ULL << 30, 1ULL << 30)});
+  standin::FailOccurrence("GetLogicalDriveStringsA", 1, 8);
+  EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
+  EXPECT_EQ(ArgsOf("GetLogicalDriveStringsA"), (std::vector<std::vector<std::string>>{{"0", "null"}, {"0", "ptr"}}));
+  EXPECT_EQ(ArgsOf("HeapAlloc"), (std::vector<std::vector<std::string>>{{"ptr", "0x8", "0"}}));
+  EXPECT_EQ(standin::CountCalls("GetDriveTypeA"), 0u);
 }
 
 TEST_F(DiskSpaceTest, AFixedDriveWhoseSpaceCannotBeReadAddsNothing) {

@@ -56,15 +56,14 @@ TEST_F(ReportCompositionTest, TheComStateOfTheThreadDecidesTheWmiSections) {
   } cases[] = {
       {"no apartment yet", standin::HostApartment::None, false, screen + os + desktop + disks + network, 2},
       // COM stays alive between the two queries: the first one set the
-      // process's security, so the second one meets RPC_E_TOO_LATE.
+      // process's security, the second meets RPC_E_TOO_LATE and goes on.
       {"the host's single-threaded apartment", standin::HostApartment::SingleThreaded, false,
-       screen + os + desktop + network, 2},
+       screen + os + desktop + disks + network, 2},
       // Sections 3 and 6 empty, nothing owed, nothing paid.
       {"the multithreaded apartment", standin::HostApartment::MultiThreaded, false, screen + desktop + network,
        0},
-      // The host set the process's COM security: both queries stop at once
-      // and still pay their CoInitialize.
-      {"security set by the host", standin::HostApartment::None, true, screen + desktop + network, 2},
+      // The host set the process's COM security: both queries run under it.
+      {"security set by the host", standin::HostApartment::None, true, screen + os + desktop + disks + network, 2},
   };
   for (const auto& c : cases) {
     standin::Machine m = TypicalDesktop();

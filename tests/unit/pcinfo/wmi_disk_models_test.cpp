@@ -95,7 +95,7 @@ TEST_F(DiskModelsTest, FortyQualifyingDrivesFillTheSectionWithWholeModelsAndTheL
 
 TEST_F(DiskModelsTest, AFailedConnectionLeavesNoLineAtAll) {
   Use(Drives({Drive(Str("IDE"), Str("A"))}));
-  standin::FailEvery("CoInitializeSecurity", static_cast<uint32_t>(RPC_E_TOO_LATE));
+  standin::FailEvery("CoInitializeSecurity", static_cast<uint32_t>(E_OUTOFMEMORY));
   const Outcome outcome = Run();
   EXPECT_EQ(outcome.text, "");
   EXPECT_FALSE(outcome.result);
@@ -122,9 +122,10 @@ TEST_F(DiskModelsTest, AFirstNextThatFailsEndsBothWalksAtOnce) {
 // The report enters COM before each WMI section and each query leaves it.
 // Where COM stays alive in the process between the two (the host's thread
 // is in an apartment of its own, or the platform keeps the process's
-// security), the second query's CoInitializeSecurity is too late and the
-// disk-model line is lost.
-TEST_F(DiskModelsTest, TheSecondSectionOfAReportNeedsTheProcessSecurityAgain) {
+// security), the second query's CoInitializeSecurity is too late; the
+// query goes on under the security already set, and the disk-model line
+// is still there.
+TEST_F(DiskModelsTest, TheSecondSectionOfAReportRunsUnderTheSecurityAlreadySet) {
   struct Case {
     const char* name;
     standin::ComModel com;
@@ -138,8 +139,8 @@ TEST_F(DiskModelsTest, TheSecondSectionOfAReportNeedsTheProcessSecurityAgain) {
   outlives.security_outlives_com = true;
   const Case cases[] = {
       {"no COM before the report", standin::ComModel{}, "Microsoft Windows 10 Pro\n", "WDC WD10EZEX-08WN4A0;\n", true},
-      {"host thread in an apartment", sta, "Microsoft Windows 10 Pro\n", "", false},
-      {"security kept in the process", outlives, "Microsoft Windows 10 Pro\n", "", false},
+      {"host thread in an apartment", sta, "Microsoft Windows 10 Pro\n", "WDC WD10EZEX-08WN4A0;\n", true},
+      {"security kept in the process", outlives, "Microsoft Windows 10 Pro\n", "WDC WD10EZEX-08WN4A0;\n", true},
   };
   for (const Case& c : cases) {
     standin::Machine m = TypicalMachine();

@@ -130,7 +130,7 @@ TEST_F(OsCaptionTest, AFailedConnectionStepLeavesTheSectionEmptyAndReleasesWhatI
     std::vector<std::string> releases;  // and CoUninitialize last
   };
   const Case cases[] = {
-      {"CoInitializeSecurity", static_cast<uint32_t>(RPC_E_TOO_LATE), {"CoUninitialize"}},
+      {"CoInitializeSecurity", static_cast<uint32_t>(E_OUTOFMEMORY), {"CoUninitialize"}},
       {"CoInitializeSecurity", static_cast<uint32_t>(E_FAIL), {"CoUninitialize"}},
       {"CoCreateInstance", static_cast<uint32_t>(REGDB_E_CLASSNOTREG), {"CoUninitialize"}},
       {"IWbemLocator::ConnectServer", static_cast<uint32_t>(WBEM_E_INVALID_NAMESPACE),
@@ -153,13 +153,24 @@ TEST_F(OsCaptionTest, AFailedConnectionStepLeavesTheSectionEmptyAndReleasesWhatI
   }
 }
 
-TEST_F(OsCaptionTest, AHostThatSetTheProcessSecurityGetsNoLine) {
+TEST_F(OsCaptionTest, AProcessSecuritySetAlreadyIsUsedAsItIs) {
   standin::Machine m = Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})});
   m.desktop.com.host_set_security = true;
   Use(m);
   const Outcome outcome = Run();
-  EXPECT_EQ(outcome.text, "");
-  EXPECT_FALSE(outcome.result);
+  EXPECT_EQ(standin::CountCalls("CoInitializeSecurity"), 1u);
+  EXPECT_EQ(outcome.text, "Microsoft Windows 10 Pro\n");
+  EXPECT_TRUE(outcome.result);
+  EXPECT_EQ(outcome.uninitialize, 1u);
+  EXPECT_EQ(outcome.outstanding, "");
+}
+
+TEST_F(OsCaptionTest, RpcETooLateFromTheFaultPlanAlsoLetsTheQueryGoOn) {
+  Use(Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})}));
+  standin::FailEvery("CoInitializeSecurity", static_cast<uint32_t>(RPC_E_TOO_LATE));
+  const Outcome outcome = Run();
+  EXPECT_EQ(outcome.text, "Microsoft Windows 10 Pro\n");
+  EXPECT_TRUE(outcome.result);
   EXPECT_EQ(outcome.uninitialize, 1u);
   EXPECT_EQ(outcome.outstanding, "");
 }
@@ -212,9 +223,7 @@ TEST_F(OsCaptionTest, EveryFailingCallLeavesItsDocumentedTextAndNothingOpen) {
       {"HeapAlloc", no_service_pack, true},
       {"WideCharToMultiByte", no_service_pack, true},
       {"VariantClear", whole, true},
-      {"GetProcessHeap", whole, true},
       {"HeapFree", whole, true},
-      {"GetProcessHeap", whole, true},
       {"HeapFree", whole, true},
       {"IWbemClassObject::Release", whole, true},
       {"IEnumWbemClassObject::Next", whole, true},  // the one that ends the walk

@@ -1,0 +1,40 @@
+#include "call_budget.h"
+
+#include "call_budget_parts.h"
+
+const char* ExportName(Export e) {
+  switch (e) {
+    case Export::ComputerName: return "HD_GetComputerName";
+    case Export::DiskSerial: return "HD_GetHDSerial";
+    case Export::MacAddress: return "HD_GetMACAddr";
+    case Export::Signature: return "HD_Velquor";
+    case Export::Report: return "SYS_GetUserPCInfo";
+  }
+  return "?";
+}
+
+CallTally NeededCalls(Export e, const standin::Machine& machine, const std::vector<std::string>& debug_messages) {
+  CallTally needed;
+  switch (e) {
+    case Export::ComputerName:
+      Add(needed, "GetComputerNameA");
+      break;
+    case Export::DiskSerial:
+      needed = DiskChainCalls(machine, debug_messages);
+      break;
+    case Export::MacAddress:
+      needed = PrimaryMacCalls(machine, nullptr);
+      break;
+    case Export::Signature: {
+      std::string mac;
+      needed = PrimaryMacCalls(machine, &mac);
+      if (mac.empty() || mac == "00-00-00-00-00-00") Add(needed, FallbackMacCalls(machine));
+      Add(needed, DiskChainCalls(machine, debug_messages));
+      break;
+    }
+    case Export::Report:
+      needed = ReportCalls(machine);
+      break;
+  }
+  return needed;
+}

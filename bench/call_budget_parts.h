@@ -1,0 +1,19 @@
+// The needed calls of each subsystem, for call_budget.cpp.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "call_tally.h"
+#include "standin/machine.h"
+
+// The disk serial chain (HD_GetHDSerial, and the disk half of HD_Velquor).
+CallTally DiskChainCalls(const standin::Machine& machine, const std::vector<std::string>& debug_messages);
+
+// The primary MAC selection, and the MAC text it leaves ("" when none).
+CallTally PrimaryMacCalls(const standin::Machine& machine, std::string* mac_text);
+// The fallback MAC selection.
+CallTally FallbackMacCalls(const standin::Machine& machine);
+
+// The PC report.
+CallTally ReportCalls(const standin::Machine& machine);

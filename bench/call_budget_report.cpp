@@ -1,0 +1,167 @@
+// Needed calls of the PC report, section by section:
+//
+//   screen        GetSystemMetrics twice
+//   word size     GetModuleHandleA, GetProcAddress, then GetNativeSystemInfo
+//                 (GetSystemInfo where kernel32 lacks it)
+//   OS, disks     CoInitialize; when it succeeds, one WMI query (below)
+//   display       EnumDisplayDevicesA for each device and once more
+//   disk space    GetLogicalDriveStringsA twice around a heap buffer;
+//                 GetDriveTypeA per drive, GetDiskFreeSpaceExA per fixed one
+//   network       the 704-byte adapter list (a second buffer and call for a
+//                 longer list); for a wireless first adapter the WLAN
+//                 service: open, list interfaces, one network list per
+//                 interface up to the first with a network, free, close
+//
+// One WMI query: CoInitializeSecurity (an answer that the process's
+// security is in place already, RPC_E_TOO_LATE, lets the query go on under
+// it); CoCreateInstance; the namespace
+// string around ConnectServer; CoSetProxyBlanket; the language and query
+// strings, each widened once, around ExecQuery; per object one Next, per
+// property read one Get and one VariantClear and, for a text, the size
+// query of WideCharToMultiByte, a heap buffer of exactly that size, the
+// conversion into it and the buffer's release, and the object's Release; the Next that ends the walk; three Releases and CoUninitialize.
+#include <cstring>
+
+#include "call_budget_parts.h"
+
+using standin::Machine;
+using standin::WmiObject;
+using standin::WmiValue;
+
+namespace {
+
+constexpr size_t kOneRecord = 704;
+
+const WmiValue* Property(const WmiObject& object, const char* name) {
+  for (const auto& [property, value] : object.properties) {
+    if (property == name) return &value;
+  }
+  return nullptr;
+}
+
+bool IsText(const WmiValue* value) { return value != nullptr && value->type == WmiValue::Type::String; }
+
+// One property read, and whether it gave a text.
+bool ReadProperty(const WmiObject& object, const char* name, CallTally& calls) {
+  Add(calls, "IWbemClassObject::Get");
+  Add(calls, "VariantClear");
+  const bool text = IsText(Property(object, name));
+  if (text) {
+    Add(calls, "WideCharToMultiByte", 2);
+    Add(calls, "HeapAlloc");
+    Add(calls, "HeapFree");
+  }
+  return text;
+}
+
+const std::vector<WmiObject>* Instances(const Machine& m, const std::string& class_name) {
+  for (const auto& c : m.desktop.wmi.classes) {
+    if (c.name == class_name) return &c.instances;
+  }
+  return nullptr;
+}
+
+// A disk whose interface text names a fixed bus and not USB has its model read.
+bool ModelIsRead(const WmiObject& disk) {
+  const WmiValue* kind = Property(disk, "InterfaceType");
+  if (!IsText(kind) || kind->text.find("USB") != std::string::npos) return false;
+  for (const char* bus : {"IDE", "SCSI", "SATA", "ATA"}) {
+    if (kind->text.find(bus) != std::string::npos) return true;
+  }
+  return false;
+}
+
+void WmiQueryCalls(const Machine& m, const std::string& class_name, CallTally& calls) {
+  Add(calls, "CoInitializeSecurity");
+  Add(calls, "CoUninitialize");
+  Add(calls, "CoCreateInstance");
+  Add(calls, "SysAllocString", 3);
+  Add(calls, "SysFreeString", 3);
+  Add(calls, "IWbemLocator::ConnectServer");
+  Add(calls, "CoSetProxyBlanket");
+  Add(calls, "MultiByteToWideChar", 2);
+  Add(calls, "IWbemServices::ExecQuery");
+  Add(calls, "IEnumWbemClassObject::Next");  // the one that ends the walk
+  Add(calls, "IWbemServices::Release");
+  Add(calls, "IWbemLocator::Release");
+  Add(calls, "IEnumWbemClassObject::Release");
+  const std::vector<WmiObject>* instances = Instances(m, class_name);
+  if (instances == nullptr) return;
+  for (const WmiObject& object : *instances) {
+    Add(calls, "IEnumWbemClassObject::Next");
+    Add(calls, "IWbemClassObject::Release");
+    if (class_name == "Win32_OperatingSystem") {
+      ReadProperty(object, "Caption", calls);
+      ReadProperty(object, "CSDVersion", calls);
+    } else {
+      ReadProperty(object, "InterfaceType", calls);
+      if (ModelIsRead(object)) ReadProperty(object, "Model", calls);
+    }
+  }
+}
+
+void WlanCalls(const Machine& m, CallTally& calls) {
+  const auto& wlan = m.desktop.wlan;
+  Add(calls, "WlanOpenHandle");
+  if (!wlan.service_running) return;
+  Add(calls, "WlanEnumInterfaces");
+  Add(calls, "WlanCloseHandle");
+  Add(calls, "WlanFreeMemory");  // the interface list
+  for (const auto& interface : wlan.interfaces) {
+    Add(calls, "WlanGetAvailableNetworkList");
+    Add(calls, "WlanFreeMemory");
+    const bool in_sight = interface.changing_networks.empty() ? !interface.networks.empty()
+                                                              : !interface.changing_networks.front().empty();
+    if (in_sight) return;
+  }
+}
+
+}  // namespace
+
+CallTally ReportCalls(const Machine& m) {
+  CallTally calls;
+  const auto& desktop = m.desktop;
+
+  Add(calls, "GetSystemMetrics", 2);
+
+  Add(calls, "GetModuleHandleA");
+  Add(calls, "GetProcAddress");
+  Add(calls, desktop.processor.has_native_system_info ? "GetNativeSystemInfo" : "GetSystemInfo");
+
+  // CoInitialize fails on a thread in the multithreaded apartment, and
+  // then the WMI sections are left out.
+  const bool apartment = desktop.com.thread_apartment != standin::HostApartment::MultiThreaded;
+
+  Add(calls, "CoInitialize");
+  if (apartment) WmiQueryCalls(m, "Win32_OperatingSystem", calls);
+
+  Add(calls, "EnumDisplayDevicesA", desktop.displays.size() + 1);
+
+  Add(calls, "GetLogicalDriveStringsA", 2);
+  Add(calls, "HeapAlloc");
+  Add(calls, "HeapFree");
+  for (const auto& drive : desktop.drives) {
+    Add(calls, "GetDriveTypeA");
+    if (drive.type == 3) Add(calls, "GetDiskFreeSpaceExA");
+  }
+
+  Add(calls, "CoInitialize");
+  if (apartment) WmiQueryCalls(m, "Win32_DiskDrive", calls);
+
+  const auto& adapters = m.network.adapters;
+  Add(calls, "HeapAlloc");
+  Add(calls, "GetAdaptersInfo");
+  Add(calls, "HeapFree");
+  if (adapters.size() * kOneRecord > kOneRecord) {
+    Add(calls, "HeapFree");
+    Add(calls, "HeapAlloc");
+    Add(calls, "GetAdaptersInfo");
+  }
+  if (!adapters.empty()) {
+    const std::string& description = adapters.front().description;
+    if (description.find("Wireless") != std::string::npos || description.find("\xCE\xDE\xCF\xDF") != std::string::npos) {
+      WlanCalls(m, calls);
+    }
+  }
+  return calls;
+}

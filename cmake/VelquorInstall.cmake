@@ -1,0 +1,87 @@
+# What `cmake --install` lays out, the CMake package that find_package(Velquor)
+# reads, the pkg-config file of the Linux build and the Windows release
+# archive (cpack, ZIP).
+#
+#   Windows                                 Linux
+#   bin/libVelquor.dll, bin/velquor.exe     bin/velquor
+#   lib/libVelquor.dll.a  (MinGW)           lib/libVelquor.so*
+#   lib/Velquor.lib       (MSVC linkers)    lib/pkgconfig/velquor.pc
+#   lib/velquor.def                         share/velquor/profiles/sample-desktop.json
+#   lib/cmake/Velquor/                      lib/cmake/Velquor/
+#   include/velquor.h                       include/velquor.h
+#   README.md, LICENSE, examples/           share/doc/Velquor/
+include(GNUInstallDirs)
+include(CMakePackageConfigHelpers)
+
+set(VELQUOR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Velquor)
+
+install(TARGETS velquor EXPORT VelquorTargets
+  RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
+  LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
+  INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+install(TARGETS velquor_tool RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/include/velquor.h DESTINATION ${CMAKE_INSTALL_INCLUDEDIR})
+
+install(EXPORT VelquorTargets NAMESPACE Velquor:: FILE VelquorTargets.cmake
+  DESTINATION ${VELQUOR_PACKAGE_DIR})
+configure_package_config_file(${CMAKE_CURRENT_LIST_DIR}/VelquorConfig.cmake.in
+  ${PROJECT_BINARY_DIR}/package-config/VelquorConfig.cmake
+  INSTALL_DESTINATION ${VELQUOR_PACKAGE_DIR})
+# A consumer of another word size (a 32-bit build) is told that this
+# package does not fit it.
+write_basic_package_version_file(${PROJECT_BINARY_DIR}/package-config/VelquorConfigVersion.cmake
+  COMPATIBILITY SameMajorVersion)
+install(FILES ${PROJECT_BINARY_DIR}/package-config/VelquorConfig.cmake
+  ${PROJECT_BINARY_DIR}/package-config/VelquorConfigVersion.cmake
+  DESTINATION ${VELQUOR_PACKAGE_DIR})
+
+if(WIN32)
+  set(VELQUOR_DOC_DIR .)
+else()
+  set(VELQUOR_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
+endif()
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VELQUOR_DOC_DIR})
+install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md DESTINATION ${VELQUOR_DOC_DIR}/examples)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/c/velquor_example.c DESTINATION ${VELQUOR_DOC_DIR}/examples/c)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/python/velquor_example.py DESTINATION ${VELQUOR_DOC_DIR}/examples/python)
+install(FILES ${PROJECT_SOURCE_DIR}/examples/csharp/Velquor.cs ${PROJECT_SOURCE_DIR}/examples/csharp/VelquorExample.cs
+  DESTINATION ${VELQUOR_DOC_DIR}/examples/csharp)
+
+if(WIN32)
+  # The import library for MSVC linkers, made from the same list of exports
+  # as the DLL. MinGW's own import library (libVelquor.dll.a) comes from the
+  # link of the DLL.
+  find_program(VELQUOR_DLLTOOL NAMES ${VELQUOR_MINGW_PREFIX}-dlltool x86_64-w64-mingw32-dlltool REQUIRED)
+  set(VELQUOR_MSVC_IMPORT_LIB ${PROJECT_BINARY_DIR}/lib/Velquor.lib)
+  add_custom_command(OUTPUT ${VELQUOR_MSVC_IMPORT_LIB}
+    COMMAND ${VELQUOR_DLLTOOL} --machine i386:x86-64 --input-def ${PROJECT_SOURCE_DIR}/src/velquor.def
+            --dllname libVelquor.dll --output-lib ${VELQUOR_MSVC_IMPORT_LIB}
+    DEPENDS ${PROJECT_SOURCE_DIR}/src/velquor.def
+    COMMENT "Making the import library for MSVC linkers (Velquor.lib)")
+  add_custom_target(velquor_msvc_import_lib ALL DEPENDS ${VELQUOR_MSVC_IMPORT_LIB})
+  install(FILES ${VELQUOR_MSVC_IMPORT_LIB} ${PROJECT_SOURCE_DIR}/src/velquor.def
+    DESTINATION ${CMAKE_INSTALL_LIBDIR})
+
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_NAME libVelquor)
+  set(CPACK_PACKAGE_VENDOR "Velquor developers")
+  set(CPACK_PACKAGE_FILE_NAME libVelquor-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
+  set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
+  set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+  include(CPack)
+else()
+  # The machine that the tool describes by default.
+  install(FILES ${PROJECT_SOURCE_DIR}/profiles/sample-desktop.json DESTINATION ${CMAKE_INSTALL_DATADIR}/velquor/profiles)
+
+  # Relative to the .pc file's own folder, so that the installed tree can
+  # be moved.
+  file(RELATIVE_PATH VELQUOR_PC_PREFIX ${CMAKE_INSTALL_FULL_LIBDIR}/pkgconfig ${CMAKE_INSTALL_PREFIX})
+  string(REGEX REPLACE "/$" "" VELQUOR_PC_PREFIX "${VELQUOR_PC_PREFIX}")
+  file(RELATIVE_PATH VELQUOR_PC_LIBDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_LIBDIR})
+  file(RELATIVE_PATH VELQUOR_PC_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
+  configure_file(${CMAKE_CURRENT_LIST_DIR}/velquor.pc.in ${PROJECT_BINARY_DIR}/package-config/velquor.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/package-config/velquor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()

@@ -1,0 +1,83 @@
+"""The Windows release archive: cpack makes the ZIP; it holds exactly the
+expected files under one top folder, the same bytes as the build, and a
+CMake project built from it with an MSVC-style toolchain (clang-cl,
+lld-link) links Velquor.lib and runs under Wine beside the archive's DLL."""
+import filecmp
+import os
+import shutil
+import zipfile
+
+import support
+
+
+def main():
+    args = support.arguments(("--cpack", "cpack"), ("--cmake", "cmake"), ("--make-program", "ninja"),
+                             ("--expected", "listing file"), ("--config", "build type, lower case"),
+                             ("--archive-name", "file name without .zip"), ("--clang-cl", "clang-cl"),
+                             ("--lld-link", "lld-link"), ("--llvm-mt", "llvm-mt"), ("--llvm-rc", "llvm-rc"),
+                             ("--kernel32", "kernel32 import library"))
+    runner = support.Runner(args.wine)
+    host = support.Runner()
+    shutil.rmtree(args.work_dir, ignore_errors=True)
+    os.makedirs(args.work_dir)
+
+    support.run_checked(host, [args.cpack, "--config", os.path.join(args.build_dir, "CPackConfig.cmake"),
+                               "-B", args.work_dir], "cpack")
+    archive = os.path.join(args.work_dir, args.archive_name + ".zip")
+    with zipfile.ZipFile(archive) as z:
+        names = sorted(n for n in z.namelist() if not n.endswith("/"))
+        z.extractall(os.path.join(args.work_dir, "unpacked"))
+    print("== %s" % os.path.basename(archive))
+    for name in names:
+        print(name)
+
+    with open(args.expected, encoding="utf-8") as f:
+        wanted = sorted(args.archive_name + "/" + line.strip().replace("{config}", args.config)
+                        for line in f if line.strip() and not line.startswith("#"))
+    support.expect_equal("files in the archive", "\n".join(names) + "\n", "\n".join(wanted) + "\n")
+
+    top = os.path.join(args.work_dir, "unpacked", args.archive_name)
+    build = args.build_dir
+    for inside, original in (("bin/libVelquor.dll", os.path.join(build, "bin", "libVelquor.dll")),
+                             ("bin/velquor.exe", os.path.join(build, "bin", "velquor.exe")),
+                             ("lib/libVelquor.dll.a", os.path.join(build, "lib", "libVelquor.dll.a")),
+                             ("lib/Velquor.lib", os.path.join(build, "lib", "Velquor.lib")),
+                             ("lib/velquor.def", os.path.join(args.source_dir, "src", "velquor.def")),
+                             ("include/velquor.h", os.path.join(args.source_dir, "include", "velquor.h")),
+                             ("README.md", os.path.join(args.source_dir, "README.md")),
+                             ("LICENSE", os.path.join(args.source_dir, "LICENSE"))):
+        path = os.path.join(top, inside)
+        support.expect(inside + " in the archive is not a copy of " + original,
+                       os.path.isfile(path) and filecmp.cmp(path, original, shallow=False))
+
+    # A consumer built with an MSVC-style toolchain against the unpacked
+    # archive links Velquor.lib and runs beside the archive's DLL.
+    check = os.path.join(args.work_dir, "msvc_consumer")
+    support.run_checked(host, [args.cmake, "-S", os.path.join(args.source_dir, "tests", "package", "msvc_consumer"),
+                               "-B", check, "-G", "Ninja", "-DCMAKE_MAKE_PROGRAM=" + args.make_program,
+                               "-DCMAKE_BUILD_TYPE=Release", "-DCMAKE_SYSTEM_NAME=Windows",
+                               "-DCMAKE_SYSTEM_PROCESSOR=AMD64",
+                               "-DCMAKE_C_COMPILER=" + args.clang_cl,
+                               "-DCMAKE_C_COMPILER_TARGET=x86_64-pc-windows-msvc",
+                               # No SDK: the compiler's own test program could not link.
+                               "-DCMAKE_C_COMPILER_WORKS=ON", "-DCMAKE_C_STANDARD_LIBRARIES=",
+                               "-DCMAKE_LINKER=" + args.lld_link, "-DCMAKE_MT=" + args.llvm_mt,
+                               "-DCMAKE_RC_COMPILER=" + args.llvm_rc,
+                               "-DKERNEL32_IMPORT_LIBRARY=" + args.kernel32,
+                               "-DCMAKE_PREFIX_PATH=" + top], "configuring the MSVC-style consumer")
+    build = support.run_checked(host, [args.cmake, "--build", check, "--verbose"], "building the MSVC-style consumer")
+    link = [line for line in build.splitlines() if args.lld_link in line]
+    support.expect("the MSVC-style consumer is linked with the archive's Velquor.lib, not libVelquor.dll.a: %r" % link,
+                   len(link) == 1 and os.path.join(top, "lib", "Velquor.lib") in link[0] and ".dll.a" not in link[0])
+    shutil.copy(os.path.join(top, "bin", "libVelquor.dll"), check)
+    linked = support.run_checked(runner, [os.path.join(check, "msvc_link_check.exe")],
+                                 "the program linked with Velquor.lib")
+    name = support.run_checked(runner, [os.path.join(top, "bin", "velquor.exe"), "name"], "the archive's velquor.exe")
+    support.expect_equal("the program linked with Velquor.lib", linked, "name: " + name)
+    print("== built with clang-cl, linked with Velquor.lib by lld-link, under Wine")
+    print(linked, end="")
+    support.finish("release archive")
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,27 @@
+// What the user asked of the tool, read from its arguments.
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct Probes {
+  bool name = false, serial = false, mac = false, signature = false, report = false;
+};
+
+struct CommandLine {
+  enum class Action { Run, Help, Version };
+  Action action = Action::Run;
+  std::string command;  // as typed: name, serial, mac, signature, report or all
+  Probes probes;        // what the command runs
+  bool json = false;
+  bool debug = false;
+  std::optional<std::string> machine;  // --machine PROFILE
+};
+
+// Reads the arguments left to right; --help and --version win over
+// anything after them. Returns "" or a one-line error (without the
+// "velquor: " prefix).
+std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out);
+
+// The text of --help.
+const char* UsageText();

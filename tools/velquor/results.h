@@ -1,0 +1,33 @@
+// The five exports' results, gathered in the tool's own buffers of the
+// sizes that velquor.h documents, and the two ways of printing them.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+#include "velquor.h"
+
+struct Results {
+  char computer_name[VELQUOR_COMPUTER_NAME_BUFFER_SIZE] = {};
+  char disk_serial[VELQUOR_SERIAL_BUFFER_SIZE] = {};
+  char disk_model[VELQUOR_MODEL_BUFFER_SIZE] = {};
+  char mac_address[VELQUOR_MAC_BUFFER_SIZE] = {};
+  char signature[VELQUOR_SIGNATURE_BUFFER_SIZE] = {};
+  char report[VELQUOR_REPORT_EXTRA_SIZE] = {};  // starts empty: the report alone
+};
+
+// Calls the exports that `probes` names, in the order of the list above.
+// False when one of them returned an error.
+bool CollectResults(const Probes& probes, Results& results);
+
+// The report's lines, without their line feeds.
+std::vector<std::string> ReportLines(const char* report);
+
+// One command: its bare value(s). "all": one labelled line per result and
+// the report indented below. Debugger messages follow as "debug: ..." lines.
+void PrintPlain(const Probes& probes, bool all, const Results& results,
+                const std::vector<std::string>* debug);
+// One JSON object: the keys of the probes that ran, in a fixed order, then
+// "debug" when asked.
+void PrintJson(const Probes& probes, const Results& results, const std::vector<std::string>* debug);
