@@ -31,10 +31,10 @@ class GuardedBuffer {
 
   // `room` bytes; the first of them hold `present` and its NUL when given
   // (the report's caller text).
-  explicit GuardedBuffer(size_t room, const std::string& present = std::string(), bool terminate = false)
+  explicit GuardedBuffer(size_t room, const std::string& present = std::string())
       : room_(room), storage_(kGuardSize + room + kGuardSize, kGuardByte) {
     std::fill(storage_.begin() + kGuardSize, storage_.begin() + kGuardSize + room_, kUntouchedByte);
-    if (!present.empty() || terminate) std::copy(present.c_str(), present.c_str() + present.size() + 1, data());
+    if (!present.empty()) std::copy(present.c_str(), present.c_str() + present.size() + 1, data());
 #if defined(VELQUOR_GUARDS_POISONED)
     ASAN_POISON_MEMORY_REGION(storage_.data(), kGuardSize);
     ASAN_POISON_MEMORY_REGION(data() + room_, kGuardSize);
