@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
 
 #include "robustness/export_runs.h"
 #include "robustness/machine_answers.h"
@@ -40,6 +41,69 @@ TEST_P(CallerBuffers, EveryExportWritesItsAnswerAndNothingElse) {
     EXPECT_TRUE(run.caller_text_kept) << ExportName(c.exported);
     EXPECT_EQ(standin::Outstanding(), "") << ExportName(c.exported);
   }
+}
+
+// The longest answers each export can give fill its buffer to the last
+// byte: a 63-character serial and model, a 15-character computer name, a
+// report whose sections are all cut at their room.
+TEST(CallerBuffersAtTheirLimit, TheLongestAnswersFillTheDocumentedRoomExactly) {
+  standin::Machine machine;
+  machine.system.computer_name = "ABCDEFGHIJKLMNO";
+  standin::PhysicalDriveModel drive;
+  standin::DescriptorModel descriptor;
+  descriptor.product = std::string(100, 'P');
+  descriptor.serial = std::string(100, 'S');
+  drive.descriptor = descriptor;
+  machine.storage.physical_drives[0] = drive;
+  standin::AdapterModel adapter;
+  adapter.name = "{A}";
+  adapter.description = std::string(131, 'D');
+  machine.network.adapters.push_back(adapter);
+  machine.desktop.screen = {-2000000000, -2000000000};
+  for (int i = 0; i < 24; ++i) {
+    standin::DisplayDeviceModel display;
+    display.name = "\\\\.\\DISPLAY1" + std::to_string(i);
+    display.description = std::string(127, static_cast<char>('a' + i % 26));
+    machine.desktop.displays.push_back(display);
+  }
+  for (char letter = 'C'; letter <= 'Z'; ++letter) {
+    standin::DriveModel d;
+    d.letter = letter;
+    d.total_bytes = d.free_bytes_to_caller = UINT64_MAX;
+    machine.desktop.drives.push_back(d);
+  }
+  standin::WmiValue caption{standin::WmiValue::Type::String, std::string(300, 'C'), 0};
+  machine.desktop.wmi.classes.push_back({"Win32_OperatingSystem", {{{{"Caption", caption}, {"CSDVersion", caption}}}}});
+  standin::WmiClass disks{"Win32_DiskDrive", {}};
+  for (int i = 0; i < 30; ++i) {
+    disks.instances.push_back({{{"InterfaceType", {standin::WmiValue::Type::String, "SCSI", 0}},
+                                {"Model", {standin::WmiValue::Type::String, std::string(40, 'M'), 0}}}});
+  }
+  machine.desktop.wmi.classes.push_back(disks);
+  standin::UseMachine(machine);
+
+  const ExportRun serial = RunExport(Export::Serial);
+  EXPECT_EQ(serial.texts, (std::vector<std::string>{std::string(63, 'S'), std::string(63, 'P')}));
+  const ExportRun name = RunExport(Export::ComputerName);
+  EXPECT_EQ(name.texts, std::vector<std::string>{"ABCDEFGHIJKLMNO"});
+  const ExportRun report = RunExport(Export::Report);
+  // Each section cut at its room: the screen line at 31 characters, the
+  // caption at 126 and its line feed, the display section at the eight
+  // whole lines that fit its 1024 bytes, the disk models at the six whole
+  // entries that fit 256 bytes.
+  std::string expected = "Screen resolution: -2000000000\n64 bits\n" + std::string(126, 'C') + "\n";
+  for (int i = 0; i < 8; ++i) expected += std::string(127, static_cast<char>('a' + i)) + "\n";
+  expected += "Hard disk, total space:412316860416.0GB, free space:412316860416.0GB\n";
+  for (int i = 0; i < 6; ++i) expected += std::string(40, 'M') + ";";
+  expected += "\nLAN\n" + std::string(131, 'D') + "\n";
+  EXPECT_EQ(report.texts[0], expected);
+  EXPECT_LE(report.texts[0].size(), 4514u);
+  for (const ExportRun& run : {serial, name, report, RunExport(Export::Mac), RunExport(Export::Signature)}) {
+    EXPECT_EQ(run.result, 0);
+    EXPECT_TRUE(run.guards_intact) << Describe(run);
+    EXPECT_TRUE(run.untouched_behind_text) << Describe(run);
+  }
+  EXPECT_EQ(standin::Outstanding(), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEveryProfile, CallerBuffers, ::testing::Range<size_t>(0, ProfilesUnderTest().size()),
