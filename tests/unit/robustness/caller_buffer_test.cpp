@@ -87,12 +87,13 @@ TEST(CallerBuffersAtTheirLimit, TheLongestAnswersFillTheDocumentedRoomExactly) {
   const ExportRun name = RunExport(Export::ComputerName);
   EXPECT_EQ(name.texts, std::vector<std::string>{"ABCDEFGHIJKLMNO"});
   const ExportRun report = RunExport(Export::Report);
-  // Each section cut at its room: the screen line at 31 characters, the
-  // caption at 126 and its line feed, the display section at the eight
-  // whole lines that fit its 1024 bytes, the disk models at the six whole
-  // entries that fit 256 bytes.
+  // Each line and section cut at its room: the screen line at 31
+  // characters, the caption at 126 and its line feed, each adapter name at
+  // 126 in its 128-byte line, the display section at the eight whole lines
+  // that fit its 1024 bytes, the disk models at the six whole entries that
+  // fit 256 bytes.
   std::string expected = "Screen resolution: -2000000000\n64 bits\n" + std::string(126, 'C') + "\n";
-  for (int i = 0; i < 8; ++i) expected += std::string(127, static_cast<char>('a' + i)) + "\n";
+  for (int i = 0; i < 8; ++i) expected += std::string(126, static_cast<char>('a' + i)) + "\n";
   expected += "Hard disk, total space:412316860416.0GB, free space:412316860416.0GB\n";
   for (int i = 0; i < 6; ++i) expected += std::string(40, 'M') + ";";
   expected += "\nLAN\n" + std::string(131, 'D') + "\n";
