@@ -3,7 +3,9 @@
 //   screen        GetSystemMetrics twice
 //   word size     GetModuleHandleA, GetProcAddress, then GetNativeSystemInfo
 //                 (GetSystemInfo where kernel32 lacks it)
-//   OS, disks     CoInitialize; when it succeeds, one WMI query (below)
+//   OS, disks     CoInitialize; one WMI query (below) when the thread is in
+//                 COM; CoUninitialize when CoInitialize succeeded (a thread
+//                 of the multithreaded apartment owes none)
 //   display       EnumDisplayDevicesA for each device and once more
 //   disk space    GetLogicalDriveStringsA twice around a heap buffer;
 //                 GetDriveTypeA per drive, GetDiskFreeSpaceExA per fixed one
@@ -19,7 +21,7 @@
 // strings, each widened once, around ExecQuery; per object one Next, per
 // property read one Get and one VariantClear and, for a text, the size
 // query of WideCharToMultiByte, a heap buffer of exactly that size, the
-// conversion into it and the buffer's release, and the object's Release; the Next that ends the walk; three Releases and CoUninitialize.
+// conversion into it and the buffer's release, and the object's Release; the Next that ends the walk; three Releases.
 #include <cstring>
 
 #include "call_budget_parts.h"
@@ -73,7 +75,6 @@ bool ModelIsRead(const WmiObject& disk) {
 
 void WmiQueryCalls(const Machine& m, const std::string& class_name, CallTally& calls) {
   Add(calls, "CoInitializeSecurity");
-  Add(calls, "CoUninitialize");
   Add(calls, "CoCreateInstance");
   Add(calls, "SysAllocString", 3);
   Add(calls, "SysFreeString", 3);
@@ -128,12 +129,13 @@ CallTally ReportCalls(const Machine& m) {
   Add(calls, "GetProcAddress");
   Add(calls, desktop.processor.has_native_system_info ? "GetNativeSystemInfo" : "GetSystemInfo");
 
-  // CoInitialize fails on a thread in the multithreaded apartment, and
-  // then the WMI sections are left out.
-  const bool apartment = desktop.com.thread_apartment != standin::HostApartment::MultiThreaded;
+  // On a thread of the multithreaded apartment CoInitialize answers
+  // RPC_E_CHANGED_MODE: the queries run there, and nothing is owed.
+  const bool owes = desktop.com.thread_apartment != standin::HostApartment::MultiThreaded;
 
   Add(calls, "CoInitialize");
-  if (apartment) WmiQueryCalls(m, "Win32_OperatingSystem", calls);
+  WmiQueryCalls(m, "Win32_OperatingSystem", calls);
+  if (owes) Add(calls, "CoUninitialize");
 
   Add(calls, "EnumDisplayDevicesA", desktop.displays.size() + 1);
 
@@ -146,7 +148,8 @@ CallTally ReportCalls(const Machine& m) {
   }
 
   Add(calls, "CoInitialize");
-  if (apartment) WmiQueryCalls(m, "Win32_DiskDrive", calls);
+  WmiQueryCalls(m, "Win32_DiskDrive", calls);
+  if (owes) Add(calls, "CoUninitialize");
 
   const auto& adapters = m.network.adapters;
   Add(calls, "HeapAlloc");

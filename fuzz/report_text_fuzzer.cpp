@@ -18,6 +18,7 @@
 #include "pcinfo/report_sections.h"
 #include "pcinfo/report_text.h"
 #include "pcinfo/wmi_queries.h"
+#include "pcinfo/wmi_section.h"
 #include "pcinfo/wmi_text.h"
 #include "platform_api.h"
 #include "robustness/guarded_buffer.h"
@@ -127,8 +128,8 @@ void QueryModeledWmi(FuzzedDataProvider& in) {
   GuardedBuffer os_section(128), disk_section(256);
   std::memset(os_section.data(), 0, 128);
   std::memset(disk_section.data(), 0, 256);
-  if (SUCCEEDED(CoInitialize(nullptr))) QueryOsCaption(os_section.data());
-  if (SUCCEEDED(CoInitialize(nullptr))) QueryDiskModels(disk_section.data());
+  RunWmiSection(QueryOsCaption, os_section.data());
+  RunWmiSection(QueryDiskModels, disk_section.data());
   FuzzCheck(os_section.GuardsIntact() && disk_section.GuardsIntact(), "a WMI query wrote past its section");
   const std::string os_text = os_section.Text(), disk_text = disk_section.Text();
   FuzzCheck(os_text.size() <= 127 && disk_text.size() <= 255, "a WMI section without its terminator");

@@ -5,6 +5,7 @@
 #include "pcinfo/report_sections.h"
 #include "pcinfo/report_text.h"
 #include "pcinfo/wmi_queries.h"
+#include "pcinfo/wmi_section.h"
 #include "platform_api.h"
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
@@ -44,13 +45,12 @@ void CVelquor::CollectUserPCInfo(char* report) {
   CopyBounded(wordSize, WordSizeText(ReadProcessorArchitecture()));
   AppendSection(report, wordSize, sizeof wordSize);
 
-  // Each WMI section enters COM first. S_OK or S_FALSE: the thread is in
-  // an apartment and owes one CoUninitialize, which the query pays before
-  // it returns. A negative answer (RPC_E_CHANGED_MODE on a thread of the
-  // multithreaded apartment) owes nothing, and the section stays empty.
+  // Each WMI section runs in a COM section of its own, which leaves the
+  // thread in the COM state it came in. A thread that cannot enter COM
+  // leaves the section empty.
   char os[kOsSectionSize];
   std::memset(os, 0, sizeof os);
-  if (SUCCEEDED(CoInitialize(nullptr))) QueryOsCaption(os);
+  RunWmiSection(QueryOsCaption, os);
   AppendSection(report, os, sizeof os);
 
   // The display and disk-space sections share one buffer, zero-filled
@@ -67,7 +67,7 @@ void CVelquor::CollectUserPCInfo(char* report) {
 
   char disks[kDiskModelSectionSize];
   std::memset(disks, 0, sizeof disks);
-  if (SUCCEEDED(CoInitialize(nullptr))) QueryDiskModels(disks);
+  RunWmiSection(QueryDiskModels, disks);
   AppendSection(report, disks, sizeof disks);
 
   char network[kNetworkSectionSize];

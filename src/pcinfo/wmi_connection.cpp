@@ -5,15 +5,6 @@
 
 namespace {
 
-// Pays the caller's CoInitialize when the query returns.
-class ApartmentExit {
- public:
-  ApartmentExit() = default;
-  ~ApartmentExit() { CoUninitialize(); }
-  ApartmentExit(const ApartmentExit&) = delete;
-  ApartmentExit& operator=(const ApartmentExit&) = delete;
-};
-
 // Room for the widened query texts, which are short ASCII.
 constexpr int kWideQueryRoom = 64;
 
@@ -87,7 +78,6 @@ void Walk(IEnumWbemClassObject& enumerator, WmiResultSteps& steps) {
 }  // namespace
 
 bool RunWmiQuery(const char* query, WmiResultSteps& steps) {
-  const ApartmentExit apartment_exit;  // declared first: runs after every release below
   if (!SetProcessSecurity()) return false;
 
   // Declared in this order so that they are released as services, locator,

@@ -20,7 +20,7 @@ class WmiResultSteps {
 // Sets the process's COM security, connects, runs `query` and walks its
 // results through `steps`. True when the connection was made and the walk
 // ran to its end; false, with no step run, when a connection step failed.
-// Precondition: the calling thread entered an apartment through a
-// CoInitialize that succeeded; this pays it with one CoUninitialize on
-// every path, after everything the query obtained was released.
+// Precondition: the calling thread is in COM (see RunWmiSection). Every
+// object the query obtained is released before it returns; leaving COM is
+// the caller's.
 bool RunWmiQuery(const char* query, WmiResultSteps& steps);

@@ -1,7 +1,7 @@
 // The two report sections that come from WMI. Each makes its own
-// connection, appends to the zero-filled section buffer it is given, and
-// calls CoUninitialize once before it returns, paying for the
-// CoInitialize its caller made on the same thread. Each returns true when
+// connection and appends to the zero-filled section buffer it is given;
+// the calling thread must be in COM, which RunWmiSection (wmi_section.h)
+// enters and leaves around it. Each returns true when
 // the connection was made and the walk of the results ran to its end, and
 // false, with nothing appended, when a step of the connection failed.
 #pragma once

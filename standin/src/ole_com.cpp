@@ -1,17 +1,22 @@
 // ole32: the COM apartment of each thread, the process's COM security and
 // the creation of the WMI locator.
 //
-// Apartments. CoInitialize puts a thread that is in no apartment into a
-// single-threaded one (S_OK); on a thread already in one it answers
-// S_FALSE. Both owe a CoUninitialize and are counted as
+// Apartments. Each thread is in no apartment, in a single-threaded one of
+// its own, or in the multithreaded apartment. CoInitialize asks for a
+// single-threaded one and CoInitializeEx for either kind: a thread in no
+// apartment enters the kind it asks for (S_OK); a thread already in that
+// kind stays (S_FALSE). Both owe a CoUninitialize and are counted as
 // Resource::ComInitialisation; every CoUninitialize is counted as paid, so
-// one too many shows as a negative count. A thread that the host put in the
-// multithreaded apartment gets RPC_E_CHANGED_MODE, and owes nothing.
+// one too many shows as a negative count. The thread leaves its apartment
+// with the CoUninitialize that pays its last entry. A thread that asks for
+// the other kind than the one it is in gets RPC_E_CHANGED_MODE, and owes
+// nothing. The machine's ComModel can also put every thread in an
+// apartment of the host's, which no CoUninitialize ends.
 //
 // Security. CoInitializeSecurity sets the security of the whole process,
 // once: any later call answers RPC_E_TOO_LATE, as does every call when the
 // host set it itself. The setting lasts as long as COM lives in the process:
-// when the last thread that entered COM through the library leaves it, and
+// when the last thread that entered COM through these calls leaves it, and
 // the host holds no apartment of its own, the next call may set it again.
 #include <cstdio>
 #include <cstring>
@@ -43,9 +48,12 @@ ProcessCom& Process() {
   return *process;
 }
 
+enum class Apartment { None, SingleThreaded, MultiThreaded };
+
 struct ThreadCom {
   uint64_t generation = 0;
-  int entered = 0;  // CoInitialize calls that succeeded and are not paid yet
+  Apartment apartment = Apartment::None;  // the one the thread entered itself
+  int entered = 0;  // CoInitialize and CoInitializeEx calls that succeeded and are not paid yet
 };
 thread_local ThreadCom thread_com;
 
@@ -63,8 +71,39 @@ const bool registered = [] {
 // This thread's state, started afresh when the machine was replaced since
 // the thread last called. Call with the process mutex held.
 ThreadCom& ThisThread(const ProcessCom& p) {
-  if (thread_com.generation != p.generation) thread_com = ThreadCom{p.generation, 0};
+  if (thread_com.generation != p.generation) thread_com = ThreadCom{p.generation, Apartment::None, 0};
   return thread_com;
+}
+
+Apartment HostsApartment(HostApartment host) {
+  switch (host) {
+    case HostApartment::None: return Apartment::None;
+    case HostApartment::SingleThreaded: return Apartment::SingleThreaded;
+    case HostApartment::MultiThreaded: return Apartment::MultiThreaded;
+  }
+  return Apartment::None;
+}
+
+// Enters the apartment `wanted` on the calling thread, as CoInitialize and
+// CoInitializeEx do once their arguments passed.
+HRESULT EnterApartment(Apartment wanted) {
+  const Apartment host = HostsApartment(Model()->desktop.com.thread_apartment);
+  HRESULT result = S_FALSE;
+  {
+    ProcessCom& p = Process();
+    std::lock_guard<std::mutex> lock(p.mutex);
+    ThreadCom& t = ThisThread(p);
+    const Apartment current = host != Apartment::None ? host : t.apartment;
+    if (current != Apartment::None && current != wanted) return RPC_E_CHANGED_MODE;
+    if (current == Apartment::None) {
+      t.apartment = wanted;
+      ++p.threads_in_com;
+      result = S_OK;
+    }
+    ++t.entered;
+  }
+  Acquire(Resource::ComInitialisation);
+  return result;
 }
 
 bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(GUID)) == 0; }
@@ -97,22 +136,19 @@ HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
   (void)registered;
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   if (pvReserved != nullptr) return E_INVALIDARG;
-  const HostApartment host = Model()->desktop.com.thread_apartment;
-  if (host == HostApartment::MultiThreaded) return RPC_E_CHANGED_MODE;
+  return EnterApartment(Apartment::SingleThreaded);
+}
 
-  HRESULT result = S_FALSE;
-  {
-    ProcessCom& p = Process();
-    std::lock_guard<std::mutex> lock(p.mutex);
-    ThreadCom& t = ThisThread(p);
-    if (host == HostApartment::None && t.entered == 0) {
-      ++p.threads_in_com;
-      result = S_OK;
-    }
-    ++t.entered;
-  }
-  Acquire(Resource::ComInitialisation);
-  return result;
+HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
+  PlatformCall call("CoInitializeEx", {Ptr(pvReserved), Hex(dwCoInit)});
+  (void)registered;
+  if (auto error = call.fault()) return static_cast<HRESULT>(*error);
+  // Beside the concurrency model only the two hints (no OLE1 DDE, speed
+  // over memory) are known flags.
+  constexpr DWORD kKnownFlags = COINIT_APARTMENTTHREADED | 0x4 | 0x8;
+  if (pvReserved != nullptr || (dwCoInit & ~kKnownFlags) != 0) return E_INVALIDARG;
+  return EnterApartment((dwCoInit & COINIT_APARTMENTTHREADED) != 0 ? Apartment::SingleThreaded
+                                                                   : Apartment::MultiThreaded);
 }
 
 void WINAPI CoUninitialize() {
@@ -127,6 +163,7 @@ void WINAPI CoUninitialize() {
   if (--t.entered > 0 || com.thread_apartment != HostApartment::None) return;
   // The thread left COM; with it the last one, COM is torn down in the
   // process and its security with it.
+  t.apartment = Apartment::None;
   if (--p.threads_in_com == 0 && !com.security_outlives_com) p.security_set = false;
 }
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <mutex>
 #include <sstream>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -241,6 +242,7 @@ PlatformCall::PlatformCall(const char* name, std::initializer_list<std::string> 
     call.name = name;
     call.args.assign(args.begin(), args.end());
     call.failed = fault_.has_value();
+    call.thread = std::this_thread::get_id();
     s.calls.push_back(std::move(call));
   }
 }

@@ -6,6 +6,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "standin/machine.h"
@@ -33,6 +34,7 @@ struct Call {
   std::vector<std::string> args;
   std::vector<uint8_t> data;  // input bytes a call was handed, where useful
   bool failed = false;        // made to fail by a fault
+  std::thread::id thread;     // the thread that made it
 };
 
 std::vector<Call> Calls();

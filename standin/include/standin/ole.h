@@ -81,6 +81,12 @@ typedef tagSOLE_AUTHENTICATION_SERVICE SOLE_AUTHENTICATION_SERVICE;
 #define RPC_C_IMP_LEVEL_IMPERSONATE 3
 #define EOAC_NONE 0
 
+// CoInitializeEx's concurrency models.
+typedef enum tagCOINIT {
+  COINIT_MULTITHREADED = 0x0,
+  COINIT_APARTMENTTHREADED = 0x2,
+} COINIT;
+
 #define RPC_E_CHANGED_MODE (static_cast<HRESULT>(0x80010106L))
 #define RPC_E_TOO_LATE (static_cast<HRESULT>(0x80010119L))
 #define CO_E_NOTINITIALIZED (static_cast<HRESULT>(0x800401F0L))
@@ -158,6 +164,7 @@ extern const IID IID_IUnknown;
 extern "C" {
 // COM apartments, process security and object creation.
 HRESULT WINAPI CoInitialize(LPVOID pvReserved);
+HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit);
 void WINAPI CoUninitialize();
 HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc,
                                     SOLE_AUTHENTICATION_SERVICE* asAuthSvc, void* pReserved1,

@@ -1,9 +1,13 @@
 // SYS_GetUserPCInfo: the sections in their order, appended behind the
 // caller's text, and the screen and word-size sections it writes itself.
+#include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "platform_api.h"
 #include "report_machines.h"
 #include "standin_fixture.h"
 #include "velquor.h"
@@ -59,9 +63,10 @@ TEST_F(ReportCompositionTest, TheComStateOfTheThreadDecidesTheWmiSections) {
       // process's security, the second meets RPC_E_TOO_LATE and goes on.
       {"the host's single-threaded apartment", standin::HostApartment::SingleThreaded, false,
        screen + os + desktop + disks + network, 2},
-      // Sections 3 and 6 empty, nothing owed, nothing paid.
-      {"the multithreaded apartment", standin::HostApartment::MultiThreaded, false, screen + desktop + network,
-       0},
+      // CoInitialize answers RPC_E_CHANGED_MODE: the queries run in the
+      // multithreaded apartment, which owes nothing and pays nothing.
+      {"the multithreaded apartment", standin::HostApartment::MultiThreaded, false,
+       screen + os + desktop + disks + network, 0},
       // The host set the process's COM security: both queries run under it.
       {"security set by the host", standin::HostApartment::None, true, screen + os + desktop + disks + network, 2},
   };
@@ -75,6 +80,116 @@ TEST_F(ReportCompositionTest, TheComStateOfTheThreadDecidesTheWmiSections) {
     EXPECT_EQ(standin::CountCalls("CoUninitialize"), c.uninitialize) << c.name;
     EXPECT_EQ(standin::Outstanding(), "") << c.name;
   }
+}
+
+// A .NET thread-pool thread, say: the host put it in the multithreaded
+// apartment itself. Both WMI lines come from there, the report owes and
+// pays no CoUninitialize, and the thread is still in that apartment after.
+TEST_F(ReportCompositionTest, AHostThreadInTheMultithreadedApartmentGetsTheWholeReportAndStaysThere) {
+  Use(TypicalDesktop());
+  const std::string single = Report();
+  Use(TypicalDesktop());
+  std::thread host([&] {
+    ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+    EXPECT_EQ(Report(), single);
+    EXPECT_EQ(standin::CountCalls("CoInitialize"), 2u);
+    EXPECT_EQ(standin::CountCalls("CoUninitialize"), 0u);
+    EXPECT_EQ(standin::Counter(standin::Resource::ComInitialisation).outstanding(), 1) << "the host's own entry";
+    EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "the thread left the apartment";
+    CoUninitialize();
+    CoUninitialize();
+  });
+  host.join();
+  EXPECT_EQ(standin::Outstanding(), "");
+}
+
+// Only RPC_E_CHANGED_MODE lets a query run without an entry of its own;
+// any other refusal leaves the section empty and owes nothing.
+TEST_F(ReportCompositionTest, ACoInitializeThatFailsOtherwiseLeavesBothWmiSectionsOut) {
+  for (const uint32_t error : {0x8007000Eu /* E_OUTOFMEMORY */, 0x80070057u /* E_INVALIDARG */,
+                               0x80004005u /* E_FAIL */}) {
+    Use(TypicalDesktop());
+    standin::FailEvery("CoInitialize", error);
+    EXPECT_EQ(Report(),
+              "Screen resolution: 1920*1080\n64 bits\nNVIDIA GeForce GTX 1660\n"
+              "Hard disk, total space:931.5GB, free space:402.3GB\nLAN\nIntel(R) Ethernet Connection I219-V\n")
+        << error;
+    EXPECT_EQ(standin::CountCalls("CoInitializeSecurity"), 0u) << error;
+    EXPECT_EQ(standin::CountCalls("CoUninitialize"), 0u) << error;
+    EXPECT_EQ(standin::Outstanding(), "") << error;
+  }
+}
+
+namespace {
+
+// A call the report makes inside one of its COM sections.
+bool InComSection(const std::string& name) {
+  return name.rfind("Co", 0) == 0 || name.find("::") != std::string::npos || name.rfind("Sys", 0) == 0 ||
+         name.rfind("Variant", 0) == 0 || name == "MultiByteToWideChar" || name == "WideCharToMultiByte" ||
+         name == "HeapAlloc" || name == "HeapFree";
+}
+
+struct Span {
+  uint64_t first = 0, last = 0;
+};
+
+// Each COM section of each thread, from its CoInitialize to the last COM
+// call it made before it went on with other work: its CoUninitialize, or
+// on a thread of the multithreaded apartment the last Release.
+std::vector<Span> ComSections(const std::vector<standin::Call>& calls) {
+  std::map<std::thread::id, std::vector<const standin::Call*>> by_thread;
+  for (const standin::Call& c : calls) by_thread[c.thread].push_back(&c);
+  std::vector<Span> sections;
+  for (const auto& [thread, own] : by_thread) {
+    for (size_t i = 0; i < own.size(); ++i) {
+      if (own[i]->name != "CoInitialize") continue;
+      Span span{own[i]->number, own[i]->number};
+      for (; i + 1 < own.size() && InComSection(own[i + 1]->name) && own[i + 1]->name != "CoInitialize"; ++i) {
+        const std::string& name = own[i + 1]->name;
+        if (name == "CoUninitialize" || name.find("::") != std::string::npos) span.last = own[i + 1]->number;
+      }
+      sections.push_back(span);
+    }
+  }
+  std::sort(sections.begin(), sections.end(), [](const Span& a, const Span& b) { return a.first < b.first; });
+  return sections;
+}
+
+}  // namespace
+
+// Reports on several threads at once, half of them in the multithreaded
+// apartment: the COM sections of their WMI lines run one at a time, from
+// the CoInitialize to the CoUninitialize, or to the query's last Release
+// where nothing is owed. Every report is the one a single thread gets.
+TEST_F(ReportCompositionTest, ConcurrentReportsRunTheirComSectionsOneAtATime) {
+  Use(TypicalDesktop());
+  const std::string single = Report();
+  Use(TypicalDesktop());
+  constexpr int kThreads = 8;
+  constexpr int kReportsEach = 25;
+  std::vector<int> differing(kThreads, 0);
+  std::vector<std::thread> threads;
+  for (int t = 0; t < kThreads; ++t) {
+    threads.emplace_back([&, t] {
+      const bool multithreaded = t % 2 == 1;
+      if (multithreaded) {
+        ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
+      }
+      for (int i = 0; i < kReportsEach; ++i) differing[t] += Report() == single ? 0 : 1;
+      if (multithreaded) CoUninitialize();
+    });
+  }
+  for (std::thread& t : threads) t.join();
+  EXPECT_EQ(differing, std::vector<int>(kThreads, 0));
+
+  const std::vector<Span> sections = ComSections(standin::Calls());
+  ASSERT_EQ(sections.size(), static_cast<size_t>(kThreads * kReportsEach * 2));
+  for (size_t i = 1; i < sections.size(); ++i) {
+    EXPECT_GT(sections[i].first, sections[i - 1].last)
+        << "the COM section from call " << sections[i].first << " began inside the one of calls "
+        << sections[i - 1].first << " to " << sections[i - 1].last;
+  }
+  EXPECT_EQ(standin::CountCalls("CoUninitialize"), static_cast<size_t>(kThreads / 2 * kReportsEach * 2 + kThreads / 2));
 }
 
 TEST_F(ReportCompositionTest, TheReportFollowsTheCallersTextDirectly) {

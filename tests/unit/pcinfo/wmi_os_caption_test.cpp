@@ -256,14 +256,13 @@ TEST_F(OsCaptionTest, EveryFailingCallLeavesItsDocumentedTextAndNothingOpen) {
   }
 }
 
-// Queries on many threads at once share one process security: a query that
-// finds it set by another's still-running query gets no line, and every
-// query pays its CoInitialize and releases all it had.
-TEST_F(OsCaptionTest, QueriesOnManyThreadsAtOnceEachGetTheLineOrNoneAndLeaveNothingOpen) {
+// Queries on many threads at once, each in the COM section the report
+// runs it in: one after the other, each gets the line, pays its
+// CoInitialize and releases all it had.
+TEST_F(OsCaptionTest, QueriesOnManyThreadsAtOnceEachGetTheLineAndLeaveNothingOpen) {
   Use(Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})}));
   constexpr int kThreads = 16;
   struct Result {
-    bool entered = false;
     bool result = false;
     std::string text;
   };
@@ -272,16 +271,16 @@ TEST_F(OsCaptionTest, QueriesOnManyThreadsAtOnceEachGetTheLineOrNoneAndLeaveNoth
   for (Result& r : results) {
     threads.emplace_back([&r] {
       char section[kOsCaptionBufferSize] = {};
-      r.entered = CoInitialize(nullptr) == S_OK;
-      r.result = QueryOsCaption(section);
+      r.result = RunWmiSection(QueryOsCaption, section);
       r.text = section;
     });
   }
   for (std::thread& t : threads) t.join();
   for (const Result& r : results) {
-    EXPECT_TRUE(r.entered);
-    EXPECT_EQ(r.text, r.result ? "Microsoft Windows 10 Pro\n" : "");
+    EXPECT_TRUE(r.result);
+    EXPECT_EQ(r.text, "Microsoft Windows 10 Pro\n");
   }
+  EXPECT_EQ(standin::CountCalls("CoInitialize"), static_cast<size_t>(kThreads));
   EXPECT_EQ(standin::CountCalls("CoUninitialize"), static_cast<size_t>(kThreads));
   EXPECT_EQ(standin::Outstanding(), "");
 }

@@ -90,6 +90,46 @@ TEST_F(WmiStandinTest, EachThreadHasItsOwnApartment) {
   CoUninitialize();
 }
 
+// A host thread chooses its apartment with CoInitializeEx; CoInitialize,
+// which asks for a single-threaded one, is refused on a thread of the
+// multithreaded apartment, and the reverse. The apartment lasts until the
+// CoUninitialize that pays the thread's last entry.
+TEST_F(WmiStandinTest, CoInitializeExPutsTheThreadInTheApartmentItAsksFor) {
+  struct Case {
+    const char* name;
+    DWORD first;  // the host's CoInitializeEx
+    HRESULT same_again, multithreaded, single_threaded;
+  };
+  const Case cases[] = {
+      {"multithreaded", COINIT_MULTITHREADED, S_FALSE, S_FALSE, RPC_E_CHANGED_MODE},
+      {"single-threaded", COINIT_APARTMENTTHREADED, S_FALSE, RPC_E_CHANGED_MODE, S_FALSE},
+  };
+  for (const Case& c : cases) {
+    std::thread host([&c] {
+      ASSERT_EQ(CoInitializeEx(nullptr, c.first), S_OK) << c.name;
+      EXPECT_EQ(CoInitializeEx(nullptr, c.first), c.same_again) << c.name;
+      EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), c.multithreaded) << c.name;
+      EXPECT_EQ(CoInitialize(nullptr), c.single_threaded) << c.name;
+      // Three entries succeeded; the refused one owes nothing.
+      EXPECT_EQ(standin::Counter(standin::Resource::ComInitialisation).outstanding(), 3) << c.name;
+      EXPECT_EQ(Security(), S_OK) << c.name << ": COM calls may be made in either kind";
+      for (int i = 0; i < 3; ++i) CoUninitialize();
+      // Left: the thread may choose again.
+      const DWORD other = c.first == COINIT_MULTITHREADED ? COINIT_APARTMENTTHREADED : COINIT_MULTITHREADED;
+      EXPECT_EQ(CoInitializeEx(nullptr, other), S_OK) << c.name;
+      CoUninitialize();
+    });
+    host.join();
+    EXPECT_EQ(standin::Outstanding(), "") << c.name;
+    EXPECT_EQ(CoInitialize(nullptr), S_OK) << c.name << ": the test's own thread is in no apartment";
+    CoUninitialize();
+  }
+  EXPECT_EQ(CoInitializeEx(nullptr, 0x40), E_INVALIDARG);
+  int reserved = 0;
+  EXPECT_EQ(CoInitializeEx(&reserved, COINIT_MULTITHREADED), E_INVALIDARG);
+  EXPECT_EQ(standin::Outstanding(), "");
+}
+
 TEST_F(WmiStandinTest, ACoUninitializeThatNothingOwedShowsAsANegativeCount) {
   CoUninitialize();
   EXPECT_EQ(standin::Outstanding(), "COM initialisation: -1 outstanding\n");

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "pcinfo/wmi_section.h"
 #include "platform_api.h"
 #include "standin/control.h"
 #include "standin/machine.h"
@@ -61,16 +62,13 @@ struct Outcome {
 };
 
 // Runs `query` on a zero-filled section buffer of `size` bytes, behind
-// which lie guard bytes, after the CoInitialize that the report makes
-// first (it must succeed, as the report would not run the query
-// otherwise).
+// which lie guard bytes, in the COM section that the report runs it in.
 inline Outcome RunQuery(bool (*query)(char*), size_t size) {
   constexpr size_t kGuard = 64;
   std::vector<char> buffer(size + kGuard, 'G');
   std::memset(buffer.data(), 0, size);
-  EXPECT_TRUE(SUCCEEDED(CoInitialize(nullptr)));
   Outcome outcome;
-  outcome.result = query(buffer.data());
+  outcome.result = RunWmiSection(query, buffer.data());
   outcome.text = buffer.data();
   outcome.uninitialize = standin::CountCalls("CoUninitialize");
   outcome.outstanding = standin::Outstanding();
