@@ -16,7 +16,17 @@
  *                         already in the buffer         plus 4515 bytes
  *
  * Texts are 8-bit, in the system's ANSI code page, NUL-terminated.
- * Calls may come from any thread, also from several at once.
+ *
+ * Calls may come from any thread, also from several at once. The library
+ * starts no thread. SYS_GetUserPCInfo enters COM for each of its two WMI
+ * lines and leaves the thread in the COM state it came in: a thread in no
+ * apartment or in a single-threaded one gets a CoInitialize and its
+ * CoUninitialize; a thread in the multithreaded apartment is queried there
+ * and stays there. These WMI sections of the reports are serialised within
+ * the process (one at a time), since Wine's WMI provider is not safe for
+ * concurrent use. Under Wine, two host threads that each keep a
+ * single-threaded apartment of their own alive can still hang inside
+ * Wine's WMI, lock or not; that is beyond the library's reach.
  */
 #ifndef VELQUOR_H
 #define VELQUOR_H

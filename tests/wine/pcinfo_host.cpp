@@ -124,18 +124,13 @@ std::vector<std::string> NetworkLines() {
   return {"LAN", description};
 }
 
-// The report's lines in their order; without the two WMI sections for a
-// thread of the multithreaded apartment.
-std::vector<std::string> ExpectedLines(bool withWmi = true) {
+// The report's lines in their order.
+std::vector<std::string> ExpectedLines() {
   std::vector<std::string> lines = {ScreenLine(), WordSizeLine()};
-  if (withWmi) {
-    for (const std::string& line : Lines(wmi_expectations::ExpectedOsCaptionText())) lines.push_back(line);
-  }
+  for (const std::string& line : Lines(wmi_expectations::ExpectedOsCaptionText())) lines.push_back(line);
   for (const std::string& line : DisplayLines()) lines.push_back(line);
   lines.push_back(DiskSpaceLine());
-  if (withWmi) {
-    for (const std::string& line : Lines(wmi_expectations::ExpectedDiskModelText())) lines.push_back(line);
-  }
+  for (const std::string& line : Lines(wmi_expectations::ExpectedDiskModelText())) lines.push_back(line);
   for (const std::string& line : NetworkLines()) lines.push_back(line);
   return lines;
 }
@@ -149,10 +144,10 @@ std::string DllReport(const char* before = "") {
 
 // The drives' free space moves while other programs write: the DLL's lines
 // must be what Wine answered right before the call or right after it.
-void ExpectLinesOfTheMoment(const std::function<std::string()>& makeReport, bool withWmi) {
-  const std::vector<std::string> before = ExpectedLines(withWmi);
+void ExpectLinesOfTheMoment(const std::function<std::string()>& makeReport) {
+  const std::vector<std::string> before = ExpectedLines();
   const std::string report = makeReport();
-  const std::vector<std::string> after = ExpectedLines(withWmi);
+  const std::vector<std::string> after = ExpectedLines();
   if (Lines(report) != before) {
     EXPECT_EQ(Lines(report), after) << report;
   }
@@ -167,6 +162,10 @@ std::string ReportOnThread(bool multithreaded) {
     }
     report = DllReport();
     if (multithreaded) {
+      // Still in the multithreaded apartment: the report owed and paid no
+      // CoUninitialize of its own.
+      EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "the report left the apartment";
+      CoUninitialize();
       CoUninitialize();
     } else {
       // The thread leaves the call in the COM state it came in: in none, so
@@ -182,18 +181,20 @@ std::string ReportOnThread(bool multithreaded) {
 }  // namespace
 
 TEST(PcInfoReport, EveryLineIsWhatWineAnswersInTheSameProcess) {
-  ExpectLinesOfTheMoment([] { return DllReport(); }, true);
+  ExpectLinesOfTheMoment([] { return DllReport(); });
   const std::string report = DllReport();
   EXPECT_EQ(report.find('\r'), std::string::npos) << "lines end with a line feed alone";
   EXPECT_LE(report.size(), 4514u);
 }
 
 TEST(PcInfoReport, EachThreadLeavesTheCallInTheComStateItCameIn) {
-  ExpectLinesOfTheMoment([] { return ReportOnThread(false); }, true);
+  ExpectLinesOfTheMoment([] { return ReportOnThread(false); });
 }
 
-TEST(PcInfoReport, AThreadOfTheMultithreadedApartmentGetsNoWmiLines) {
-  ExpectLinesOfTheMoment([] { return ReportOnThread(true); }, false);
+// A .NET thread-pool thread, say: both WMI lines come from the
+// multithreaded apartment, equal to Wine's own WMI.
+TEST(PcInfoReport, AThreadOfTheMultithreadedApartmentGetsTheWholeReport) {
+  ExpectLinesOfTheMoment([] { return ReportOnThread(true); });
 }
 
 TEST(PcInfoReport, WineShowsItsOwnOperatingSystemDiskAndAFirstAdapterOnLan) {
@@ -216,5 +217,5 @@ TEST(PcInfoReport, WineShowsItsOwnOperatingSystemDiskAndAFirstAdapterOnLan) {
 TEST(PcInfoReport, TheReportFollowsTheCallersText) {
   const std::string report = DllReport("host text|");
   ASSERT_EQ(report.rfind("host text|Screen resolution: ", 0), 0u) << report;
-  ExpectLinesOfTheMoment([] { return DllReport("host text|").substr(10); }, true);
+  ExpectLinesOfTheMoment([] { return DllReport("host text|").substr(10); });
 }
