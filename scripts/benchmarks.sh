@@ -22,7 +22,8 @@ load_at_start=$(cut -d' ' -f1-3 /proc/loadavg)
 
 echo "== building (linux and windows presets)"
 cmake --preset linux >/dev/null
-cmake --build --preset linux -j "$jobs" --target velquor_export_bench velquor_growth_bench velquor_md5_bench >/dev/null
+cmake --build --preset linux -j "$jobs" --target velquor_export_bench velquor_growth_bench velquor_md5_bench \
+  velquor_wmi_section_bench >/dev/null
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" --target velquor velquor_wine_bench >/dev/null
 
@@ -35,6 +36,9 @@ build/linux/bin/velquor_export_bench --benchmark_repetitions=5 --benchmark_repor
 echo "== native: growth of HD_Velquor's calls"
 build/linux/bin/velquor_growth_bench --benchmark_min_time=0.1 --benchmark_repetitions=3 \
   --benchmark_report_aggregates_only=true >"$out/native-growth.txt"
+echo "== native: the WMI lock"
+build/linux/bin/velquor_wmi_section_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  >"$out/native-wmi-lock.txt"
 echo "== native: MD5"
 build/linux/bin/velquor_md5_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   >"$out/native-md5.txt"
@@ -74,6 +78,8 @@ root=$PWD
   tables "$out/native-exports.txt"
   echo
   tables "$out/native-growth.txt"
+  echo
+  tables "$out/native-wmi-lock.txt"
   echo
   echo "### MD5 against OpenSSL"
   echo

@@ -42,8 +42,6 @@ TEST_F(ReportThreadsTest, ConcurrentReportsNeverMixTheirSsids) {
   standin::SetRecording(true);
 
   // The network section closes each report: "WLAN\n", the SSID, "\n".
-  // (The WMI sections of reports built at once may differ: COM security
-  // is the process's, so they are not compared here.)
   std::map<std::string, int> counts;
   for (const auto& reports : seen) {
     for (const std::string& report : reports) {

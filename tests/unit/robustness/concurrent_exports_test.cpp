@@ -1,6 +1,7 @@
 // Hosts call the exports from many threads at once. Sixteen threads each
-// call every export a thousand times, the report included; every answer
-// must be the one a single thread gets, and nothing may stay open. Run
+// call every export a thousand times, the report included, half of them
+// from the multithreaded apartment (as .NET thread-pool threads do); every
+// answer must be the one a single thread gets, and nothing may stay open. Run
 // under ThreadSanitizer (preset linux-tsan), this also shows that the calls
 // share no unguarded data.
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include <vector>
 
 #include "robustness/export_runs.h"
+#include "platform_api.h"
 #include "robustness/machine_answers.h"
 #include "standin/control.h"
 
@@ -45,7 +47,12 @@ TEST(ConcurrentExports, SixteenThreadsGetWhatOneThreadGets) {
   std::string first_mismatch;
   std::vector<std::thread> threads;
   for (int t = 0; t < kThreads; ++t) {
-    threads.emplace_back([&] {
+    threads.emplace_back([&, t] {
+      const bool multithreaded = t % 2 == 1;
+      if (multithreaded && CoInitializeEx(nullptr, COINIT_MULTITHREADED) != S_OK) {
+        mismatches.fetch_add(1);
+        return;
+      }
       for (int i = 0; i < kCallsPerExport; ++i) {
         for (Export e : kAllExports) {
           const ExportRun run = RunExport(e);
@@ -57,6 +64,7 @@ TEST(ConcurrentExports, SixteenThreadsGetWhatOneThreadGets) {
           }
         }
       }
+      if (multithreaded) CoUninitialize();
     });
   }
   for (std::thread& thread : threads) thread.join();
@@ -66,6 +74,6 @@ TEST(ConcurrentExports, SixteenThreadsGetWhatOneThreadGets) {
   EXPECT_EQ(mismatches.load(), 0) << "first: " << first_mismatch << "\nexpected: " << Describe(expected[Export::Report]);
   EXPECT_EQ(standin::Outstanding(), "");
   std::cout << "[ threads  ] " << kThreads << " threads x " << kCallsPerExport << " calls of each of 5 exports on "
-            << BusiestProfile().profile << ": " << calls.load() << " calls, " << mismatches.load()
+            << BusiestProfile().profile << ", half of the threads in the multithreaded apartment: " << calls.load() << " calls, " << mismatches.load()
             << " answers differing from one thread's\n";
 }

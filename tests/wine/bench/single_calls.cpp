@@ -8,7 +8,9 @@
 #include <objbase.h>
 #include <winioctl.h>
 
+#include <cstdio>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -76,5 +78,19 @@ void PrintSingleCallCosts(int rounds) {
   row("CoInitialize + CoUninitialize (thread without COM)", [] {
     if (SUCCEEDED(CoInitialize(nullptr))) CoUninitialize();
   });
+  // The kind of lock that serialises the report's WMI sections, built with
+  // the same runtime as the DLL; a report takes it twice. One pair is below
+  // the clock's resolution, so the row times 10,000 pairs and divides.
+  static std::recursive_mutex wmi_kind_lock;
+  constexpr int kPairs = 10000;
+  const double pairs = MedianOver(rounds, [] {
+    for (int i = 0; i < kPairs; ++i) {
+      wmi_kind_lock.lock();
+      wmi_kind_lock.unlock();
+    }
+  });
+  char per_pair[32];
+  std::snprintf(per_pair, sizeof per_pair, "%.4f", pairs / kPairs);
+  table.Row({"std::recursive_mutex lock + unlock, uncontended (the WMI lock's kind; twice per report)", per_pair});
   table.Print("Single platform calls on this platform (medians)");
 }
