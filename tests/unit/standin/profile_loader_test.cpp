@@ -42,12 +42,27 @@ TEST(ProfileLoader, RefusesABadProfileNamingTheFileAndTheKey) {
   }
 }
 
-TEST(ProfileLoader, RefusesTextThatIsNotJson) {
-  try {
-    standin::LoadProfileText("{\"system\": ", "cut.json");
-    ADD_FAILURE();
-  } catch (const standin::ProfileError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cut.json: not valid JSON: ", 0), 0u) << e.what();
+TEST(ProfileLoader, RefusesTextThatIsNotJsonNamingTheLineColumnAndKey) {
+  const BadProfile cases[] = {
+      {"{\"system\": ", "cut.json: line 1, column 12: not valid JSON in system: the text ends before the document does"},
+      {"", "cut.json: line 1, column 1: not valid JSON: the text ends before the document does"},
+      {"{\n  \"system\": {\n    \"computer_name\": x\n  }\n}",
+       "cut.json: line 3, column 22: not valid JSON in system.computer_name: unexpected 'x'"},
+      {R"({"system": {"computer_name": "A",}})", "cut.json: line 1, column 34: not valid JSON in system: unexpected '}'"},
+      {R"({"network": {"adapters": [{"name": "{A}"}, {"name" "{B}"}]}})",
+       "cut.json: line 1, column 52: not valid JSON in network.adapters[1].name: unexpected '\"{B}\"'"},
+      {"[1, 2, }", "cut.json: line 1, column 8: not valid JSON in [2]: unexpected '}'"},
+      {"{\"system\": {\"computer_name\": \"A\nB\"}}",
+       "cut.json: line 1, column 32: not valid JSON in system.computer_name: unexpected byte 0x0A"},
+      {"{} x", "cut.json: line 1, column 4: not valid JSON: unexpected 'x'"},
+  };
+  for (const BadProfile& c : cases) {
+    try {
+      standin::LoadProfileText(c.text, "cut.json");
+      ADD_FAILURE() << "accepted: " << c.text;
+    } catch (const standin::ProfileError& e) {
+      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
+    }
   }
   EXPECT_THROW(standin::LoadProfileFile("no-such-profile.json"), standin::ProfileError);
 }
