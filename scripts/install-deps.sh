@@ -2,15 +2,17 @@
 # Installs the Debian packages that building and testing libVelquor needs,
 # when any is missing. Usage: install-deps.sh [windows|all]
 #   windows  what the Windows DLL, its Wine tests and the release archive's
-#            checks need (MinGW-w64, Wine, CMake, Python, and LLVM's clang-cl
-#            and lld-link for a consumer built as with MSVC)
+#            checks need (MinGW-w64, Wine, CMake, Python with jsonschema for
+#            the tool's schema check, nlohmann-json's headers for the tool,
+#            and LLVM's clang-cl and lld-link for a consumer built as with MSVC)
 #   all      that and everything the native build and its tests need (the C#
 #            example is compiled with Mono's mcs and run with Mono)
 set -euo pipefail
 want=${1:-all}
 
-windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 clang llvm lld)
-native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 python3-jsonschema
+                  nlohmann-json3-dev clang llvm lld)
+native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
                  zip unzip pkg-config mono-mcs)
 
 packages=("${windows_packages[@]}")

@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "profile_node.h"
+#include "profile_syntax.h"
 
 namespace standin {
 namespace {
@@ -23,12 +24,8 @@ const std::map<std::string, SectionLoader>& Sections() {
 
 Machine LoadProfileText(const std::string& text, const std::string& source) {
   auto name = std::make_shared<const std::string>(source);
-  Json document;
-  try {
-    document = Json::parse(text);
-  } catch (const Json::exception& e) {  // a syntax error, or a number too large for a double
-    throw ProfileError(source + ": not valid JSON: " + e.what());
-  }
+  CheckProfileSyntax(text, source);
+  const Json document = Json::parse(text);
   ProfileNode top(document, "", name);
   if (!document.is_object()) top.Fail("expected an object");
 

@@ -48,10 +48,10 @@ class Runner:
 
 
 def tool_text(data):
-    """Output bytes read as the tool's JSON writer reads the library's 8-bit
-    texts: a UTF-8 sequence is one character, any other byte above 0x7F
-    the character of the same value. Plain and JSON output then compare
-    alike, whatever the code page of the texts."""
+    """Output bytes as text: a UTF-8 sequence is one character, any other
+    byte above 0x7F the character of the same value. The tool's JSON is
+    UTF-8 throughout; its plain output has the library's 8-bit texts as
+    they are, and reads alike wherever those are ASCII."""
     out, i = [], 0
     while i < len(data):
         lead = data[i]
@@ -121,13 +121,16 @@ def all_layout(results):
 
 
 # Under Wine the report describes the host's real disks, whose free space
-# moves between two runs of a program: that one figure is left out of the
-# comparison there.
+# moves between two runs of a program: that one figure (in the report's
+# line and in the tool's JSON field) is left out of the comparison there.
 _FREE_SPACE = re.compile(r"free space:[0-9.]+GB")
+_FREE_FIELD = re.compile(r'"disk_free_gb": [0-9.]+')
 
 
 def steady(text, runner):
-    return _FREE_SPACE.sub("free space:*GB", text) if runner.windows else text
+    if not runner.windows:
+        return text
+    return _FREE_FIELD.sub('"disk_free_gb": *', _FREE_SPACE.sub("free space:*GB", text))
 
 
 def sample_profile(source_dir):

@@ -5,7 +5,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: velquor [--json] [--debug] [--machine PROFILE] COMMAND\n"
+    "usage: velquor [--json] [--debug] [--machine PROFILE] [--] COMMAND\n"
     "\n"
     "Shows what libVelquor finds out about this machine.\n"
     "\n"
@@ -15,31 +15,35 @@ const char* const kUsage =
     "  mac        the MAC address of the wired PCI adapter, else of the wireless one\n"
     "  signature  the machine signature (MD5 of serial|MAC)\n"
     "  report     the PC report, one line per item\n"
-    "  all        everything above\n"
+    "  all        the five above\n"
+    "  explain    where the signature comes from: the disk and the strategy that\n"
+    "             read it, the MAC and its adapter, the text hashed, the digest\n"
     "  help       this text\n"
     "\n"
     "options:\n"
-    "  --json             print one JSON object; its keys, in this order:\n"
-    "                     computer_name, disk_serial, disk_model, mac_address,\n"
-    "                     signature, report (a list of lines), debug (with --debug)\n"
+    "  --json, -j         print one JSON object (format_version 2, see the README);\n"
+    "                     errors then come as {\"error\": ...} on standard error\n"
     "  --debug            also show the messages the library wrote to the debugger\n"
     "  --machine PROFILE  describe the machine of a JSON profile (Linux build only;\n"
     "                     default: $VELQUOR_MACHINE, else the sample desktop)\n"
-    "  --version          the version of the tool and library\n"
+    "  --version          the versions of the tool and of the library\n"
     "  --help, -h         this text\n"
+    "  --                 the end of the options: what follows is the command\n"
     "\n"
     "exit codes:\n"
     "  0  success\n"
     "  2  a bad argument or machine profile (one line on standard error says which)\n"
     "  3  a library call returned an error\n";
 
-bool ProbesFor(const std::string& command, Probes& probes) {
+bool ProbesFor(const std::string& command, CommandLine& out) {
+  Probes& probes = out.probes;
   if (command == "name") probes.name = true;
   else if (command == "serial") probes.serial = true;
   else if (command == "mac") probes.mac = true;
   else if (command == "signature") probes.signature = true;
   else if (command == "report") probes.report = true;
   else if (command == "all") probes = Probes{true, true, true, true, true};
+  else if (command == "explain") out.action = CommandLine::Action::Explain;
   else return false;
   return true;
 }
@@ -51,20 +55,46 @@ std::string SetMachine(CommandLine& out, const std::string& profile) {
   return "";
 }
 
+bool IsJsonOption(const std::string& arg) { return arg == "--json" || arg == "-j"; }
+
+// A command word, before or after "--".
+std::string TakeCommand(const std::string& arg, CommandLine& out) {
+  if (arg == "help") {
+    out.action = CommandLine::Action::Help;
+    return "";
+  }
+  if (!out.command.empty()) return "only one command at a time, got '" + out.command + "' and '" + arg + "'";
+  if (!ProbesFor(arg, out)) return "unknown command '" + arg + "' (see velquor --help)";
+  out.command = arg;
+  return "";
+}
+
 }  // namespace
 
 const char* UsageText() { return kUsage; }
 
 std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out) {
   out = CommandLine{};
+  // An error is written the way the output would have been: look for
+  // --json among the options first.
+  for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
+    if (IsJsonOption(argv[i])) out.json = true;
+  }
   const std::string machine_equals = "--machine=";
+  bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
-    if (arg == "--json") {
+    if (options_ended) {
+      const std::string error = TakeCommand(arg, out);
+      if (!error.empty()) return error;
+      if (out.action == CommandLine::Action::Help) return "";
+    } else if (arg == "--") {
+      options_ended = true;
+    } else if (IsJsonOption(arg)) {
       out.json = true;
     } else if (arg == "--debug") {
       out.debug = true;
-    } else if (arg == "--help" || arg == "-h" || arg == "help") {
+    } else if (arg == "--help" || arg == "-h") {
       out.action = CommandLine::Action::Help;
       return "";
     } else if (arg == "--version") {
@@ -79,12 +109,10 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
       if (!error.empty()) return error;
     } else if (!arg.empty() && arg[0] == '-') {
       return "unknown option '" + arg + "' (see velquor --help)";
-    } else if (!out.command.empty()) {
-      return "only one command at a time, got '" + out.command + "' and '" + arg + "'";
-    } else if (!ProbesFor(arg, out.probes)) {
-      return "unknown command '" + arg + "' (see velquor --help)";
     } else {
-      out.command = arg;
+      const std::string error = TakeCommand(arg, out);
+      if (!error.empty()) return error;
+      if (out.action == CommandLine::Action::Help) return "";
     }
   }
   if (out.command.empty()) return "no command given (see velquor --help)";

@@ -9,9 +9,9 @@ struct Probes {
 };
 
 struct CommandLine {
-  enum class Action { Run, Help, Version };
+  enum class Action { Run, Explain, Help, Version };
   Action action = Action::Run;
-  std::string command;  // as typed: name, serial, mac, signature, report or all
+  std::string command;  // as typed: name, serial, mac, signature, report, all or explain
   Probes probes;        // what the command runs
   bool json = false;
   bool debug = false;
@@ -19,8 +19,9 @@ struct CommandLine {
 };
 
 // Reads the arguments left to right; --help and --version win over
-// anything after them. Returns "" or a one-line error (without the
-// "velquor: " prefix).
+// anything after them, and "--" ends the options. Returns "" or a one-line
+// error (without the "velquor: " prefix). `out.json` tells whether --json
+// or -j came before any error, so that the error can be written as JSON.
 std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out);
 
 // The text of --help.

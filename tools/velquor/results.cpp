@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "json_text.h"
 
 bool CollectResults(const Probes& probes, Results& r) {
   bool ok = true;
@@ -48,25 +47,14 @@ void PrintPlain(const Probes& probes, bool all, const Results& r,
       for (const std::string& line : ReportLines(r.report)) std::printf("%s\n", line.c_str());
     }
   }
-  if (debug == nullptr) return;
-  for (const std::string& message : *debug) {
+  if (debug != nullptr) PrintDebugLines(*debug);
+}
+
+void PrintDebugLines(const std::vector<std::string>& messages) {
+  for (const std::string& message : messages) {
     // One message per line: the computer-name message brings its own line feed.
     std::string shown = message;
     while (!shown.empty() && shown.back() == '\n') shown.pop_back();
     std::printf("debug: %s\n", shown.c_str());
   }
-}
-
-void PrintJson(const Probes& probes, const Results& r, const std::vector<std::string>* debug) {
-  JsonObjectWriter out(stdout);
-  if (probes.name) out.String("computer_name", r.computer_name);
-  if (probes.serial) {
-    out.String("disk_serial", r.disk_serial);
-    out.String("disk_model", r.disk_model);
-  }
-  if (probes.mac) out.String("mac_address", r.mac_address);
-  if (probes.signature) out.String("signature", r.signature);
-  if (probes.report) out.StringList("report", ReportLines(r.report));
-  if (debug != nullptr) out.StringList("debug", *debug);
-  out.Close();
 }

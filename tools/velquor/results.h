@@ -1,5 +1,6 @@
 // The five exports' results, gathered in the tool's own buffers of the
-// sizes that velquor.h documents, and the two ways of printing them.
+// sizes that velquor.h documents, and their plain layout (json_output.h
+// has the JSON one).
 #pragma once
 
 #include <string>
@@ -28,6 +29,5 @@ std::vector<std::string> ReportLines(const char* report);
 // the report indented below. Debugger messages follow as "debug: ..." lines.
 void PrintPlain(const Probes& probes, bool all, const Results& results,
                 const std::vector<std::string>* debug);
-// One JSON object: the keys of the probes that ran, in a fixed order, then
-// "debug" when asked.
-void PrintJson(const Probes& probes, const Results& results, const std::vector<std::string>* debug);
+// "debug: ..." lines, one per message.
+void PrintDebugLines(const std::vector<std::string>& messages);

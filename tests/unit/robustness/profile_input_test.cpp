@@ -8,16 +8,22 @@
 #include "standin/profile.h"
 
 TEST(ProfileInput, ANumberBeyondTheRangeOfADoubleIsRefusedAsNotValidJson) {
-  const char* texts[] = {
-      R"({"system": {"platform_id": 1E400}})",
-      R"({"network": {"adapters": [{"name": "{A}", "type": -1e999}]}})",
+  const struct {
+    const char* text;
+    const char* message;
+  } cases[] = {
+      {R"({"system": {"platform_id": 1E400}})",
+       "huge.json: line 1, column 28: not valid JSON in system.platform_id: the number 1E400 is out of range"},
+      {R"({"network": {"adapters": [{"name": "{A}", "type": -1e999}]}})",
+       "huge.json: line 1, column 51: not valid JSON in network.adapters[0].type: the number -1e999 is out of "
+       "range"},
   };
-  for (const char* text : texts) {
+  for (const auto& c : cases) {
     try {
-      standin::LoadProfileText(text, "huge.json");
-      ADD_FAILURE() << "accepted: " << text;
+      standin::LoadProfileText(c.text, "huge.json");
+      ADD_FAILURE() << "accepted: " << c.text;
     } catch (const standin::ProfileError& e) {
-      EXPECT_EQ(std::string(e.what()).rfind("huge.json: not valid JSON: ", 0), 0u) << e.what();
+      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
   }
 }

@@ -12,7 +12,7 @@ struct BadProfile {
 
 }  // namespace
 
-TEST(ProfileLoader, RefusesABadProfileNamingTheFileAndTheKey) {
+TEST(ProfileLoader, RefusesABadProfileNamingTheFileTheKeyAndWhatIsWrong) {
   const BadProfile cases[] = {
       {R"({"sytem": {}})", "bad.json: sytem: unknown key"},
       {R"({"system": {"computer_nam": "PC"}})", "bad.json: system.computer_nam: unknown key"},
@@ -31,6 +31,21 @@ TEST(ProfileLoader, RefusesABadProfileNamingTheFileAndTheKey) {
       {R"({"network": {"adapters": [{"name": "{A}", "kind": 1}]}})",
        "bad.json: network.adapters[0].kind: unknown key"},
       {R"([1, 2])", "bad.json: (top): expected an object"},
+      // Not JSON: the line and column where the reading stopped, the key
+      // it was in, and what it found there.
+      {"{\"system\": ",
+       "bad.json: line 1, column 12: not valid JSON in system: the text ends before the document does"},
+      {"", "bad.json: line 1, column 1: not valid JSON: the text ends before the document does"},
+      {"{\n  \"system\": {\n    \"computer_name\": x\n  }\n}",
+       "bad.json: line 3, column 22: not valid JSON in system.computer_name: unexpected 'x'"},
+      {R"({"system": {"computer_name": "A",}})",
+       "bad.json: line 1, column 34: not valid JSON in system: unexpected '}'"},
+      {R"({"network": {"adapters": [{"name": "{A}"}, {"name" "{B}"}]}})",
+       "bad.json: line 1, column 52: not valid JSON in network.adapters[1].name: unexpected '\"{B}\"'"},
+      {"[1, 2, }", "bad.json: line 1, column 8: not valid JSON in [2]: unexpected '}'"},
+      {"{\"system\": {\"computer_name\": \"A\nB\"}}",
+       "bad.json: line 1, column 32: not valid JSON in system.computer_name: unexpected byte 0x0A"},
+      {"{} x", "bad.json: line 1, column 4: not valid JSON: unexpected 'x'"},
   };
   for (const BadProfile& c : cases) {
     try {
@@ -39,15 +54,6 @@ TEST(ProfileLoader, RefusesABadProfileNamingTheFileAndTheKey) {
     } catch (const standin::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
-  }
-}
-
-TEST(ProfileLoader, RefusesTextThatIsNotJson) {
-  try {
-    standin::LoadProfileText("{\"system\": ", "cut.json");
-    ADD_FAILURE();
-  } catch (const standin::ProfileError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cut.json: not valid JSON: ", 0), 0u) << e.what();
   }
   EXPECT_THROW(standin::LoadProfileFile("no-such-profile.json"), standin::ProfileError);
 }
