@@ -78,7 +78,7 @@ def build(platform, library, out_dir, notices=None, strip=None):
         "Requires-Python: >=3.7",
         "", ""])
     wheel = "\n".join(["Wheel-Version: 1.0", "Generator: velquor build_wheel.py", "Root-Is-Purelib: false",
-                       "Tag: py3-none-" + tag, "", ""])
+                       "Tag: py3-none-" + tag, ""])
     entries.append((dist_info + "/METADATA", metadata.encode(), False))
     entries.append((dist_info + "/WHEEL", wheel.encode(), False))
     with open(os.path.join(SOURCE, "LICENSE"), "rb") as f:
