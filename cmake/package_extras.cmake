@@ -13,9 +13,10 @@ file(REMOVE_RECURSE ${stage})
 file(COPY ${CPACK_VELQUOR_DLL_DEBUG_FILE} DESTINATION ${stage}/${top}/bin)
 
 # The same bytes for the same debug file: the entries' time comes from
-# SOURCE_DATE_EPOCH when it is set, else from the start of 1980.
+# SOURCE_DATE_EPOCH when it is set (as cpack does for the release archive),
+# else from the start of 1980.
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  set(mtime "@$ENV{SOURCE_DATE_EPOCH}")
+  string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)  # the time that SOURCE_DATE_EPOCH gives
 else()
   set(mtime "1980-01-01 00:00:00 UTC")
 endif()

@@ -64,8 +64,16 @@ def main():
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
 
-    support.run_checked(host, [args.cpack, "--config", os.path.join(args.build_dir, "CPackConfig.cmake"),
-                               "-B", args.work_dir], "cpack")
+    # With SOURCE_DATE_EPOCH the archives' entries carry that time, so that
+    # two runs (two builds of one commit) write the same bytes.
+    epoch = {"SOURCE_DATE_EPOCH": "1700000000"}
+    config = os.path.join(args.build_dir, "CPackConfig.cmake")
+    support.run_checked(host, [args.cpack, "--config", config, "-B", args.work_dir], "cpack", env=epoch)
+    again = os.path.join(args.work_dir, "again")
+    support.run_checked(host, [args.cpack, "--config", config, "-B", again], "cpack a second time", env=epoch)
+    for name in (args.archive_name + ".zip", args.archive_name + "-debug.zip", args.archive_name + ".sha256"):
+        support.expect(name + " differs between two runs of cpack with SOURCE_DATE_EPOCH",
+                       filecmp.cmp(os.path.join(args.work_dir, name), os.path.join(again, name), shallow=False))
     archive = os.path.join(args.work_dir, args.archive_name + ".zip")
     with zipfile.ZipFile(archive) as z:
         names = sorted(n for n in z.namelist() if not n.endswith("/"))

@@ -17,6 +17,14 @@ import zipfile
 
 import support
 
+# What the README's snippet of the package prints on the sample desktop.
+README_SNIPPET_OUTPUT = """\
+VELQUOR-DESK DWW-AC1V3254768 WDC WD10EZEX-08WN4A0 00-1A-2B-3C-4D-5E 4e3280a14f6bebfc2ca330269f53a281
+1920 1080 64 Microsoft Windows 10 Pro
+['NVIDIA GeForce GTX 1660'] 931.5 402.3 ['WDC WD10EZEX-08WN4A0']
+LAN Intel(R) Ethernet Connection I219-V None
+"""
+
 PACKAGE = ["velquor/__init__.py", "velquor/_library.py", "velquor/_version.py", "velquor/report.py"]
 
 
@@ -80,6 +88,18 @@ def linux(args, host, wheel):
     print("== pytest in the venv")
     print(done.stdout, end="")
     support.expect_equal("pytest's exit code in the venv", done.returncode, 0)
+
+    # The README's snippet of the package, as a user of the wheel runs it.
+    script = os.path.join(args.work_dir, "readme_snippet.py")
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(support.readme_block(args.source_dir, "python-package"))
+    sample = support.sample_profile(args.source_dir)
+    done = subprocess.run([python, script], env=dict(clean, VELQUOR_MACHINE=sample, PYTHONNOUSERSITE="1"),
+                          cwd=args.work_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+    support.expect_equal("the README's package snippet: exit code and errors", (done.returncode, done.stderr), (0, ""))
+    support.expect_equal("the README's package snippet", done.stdout, README_SNIPPET_OUTPUT)
+    print("== the README's package snippet in the venv")
+    print(done.stdout, end="")
 
 
 def main():
