@@ -17,7 +17,7 @@ import argparse
 import base64
 import hashlib
 import os
-import re
+import runpy
 import subprocess
 import sys
 import tempfile
@@ -34,9 +34,8 @@ PLATFORMS = {
 
 
 def library_version():
-    with open(os.path.join(SOURCE, "include", "velquor.h"), encoding="ascii") as f:
-        parts = dict(re.findall(r"^#define VELQUOR_VERSION_(MAJOR|MINOR|PATCH) ([0-9]+)$", f.read(), re.M))
-    return "%s.%s.%s" % (parts["MAJOR"], parts["MINOR"], parts["PATCH"])
+    # The source tree's velquor/_version.py reads include/velquor.h.
+    return runpy.run_path(os.path.join(HERE, "velquor", "_version.py"))["__version__"]
 
 
 def record_hash(data):

@@ -60,6 +60,31 @@ def test_parse_text_drops_only_the_last_line_feed():
     assert report.text == "\n".join(report.lines) + "\n"
 
 
+def test_an_os_line_named_by_the_caller():
+    lines = ["Screen resolution: 1024*768", "64 bits", "Debian GNU/Linux 12 (bookworm)", SPACE, "", "LAN", "eth0"]
+    assert velquor.parse_report(lines).display_adapters == ["Debian GNU/Linux 12 (bookworm)"]
+    named = velquor.parse_report(lines, os_names=velquor.OS_NAMES + ("Debian GNU/Linux 12 (bookworm)", None))
+    assert (named.os, named.display_adapters) == ("Debian GNU/Linux 12 (bookworm)", [])
+
+
+@pytest.mark.parametrize("content, name", [
+    ('NAME="Debian GNU/Linux"\nPRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n',
+     "Debian GNU/Linux 12 (bookworm)"),
+    ("PRETTY_NAME='Alpine Linux v3.19'\n", "Alpine Linux v3.19"),
+    ("PRETTY_NAME=Plain\n", "Plain"),
+    ('PRETTY_NAME=""\n', None),
+    ("ID=debian\n", None),
+])
+def test_os_release_name(tmp_path, content, name):
+    path = tmp_path / "os-release"
+    path.write_text(content)
+    assert velquor.os_release_name(str(path)) == name
+
+
+def test_os_release_name_of_a_missing_file(tmp_path):
+    assert velquor.os_release_name(str(tmp_path / "none")) is None
+
+
 def test_first_display_adapter():
     lines = ["Screen resolution: 1*2", "64 bits", "Microsoft Windows 11 Home", "A", "B", SPACE]
     assert velquor.parse_report(lines).display_adapter == "A"

@@ -23,7 +23,7 @@ from ._library import (COMPUTER_NAME_BUFFER_SIZE, EXPORTS, LIBRARY_NAME, MAC_BUF
                        REPORT_EXTRA_SIZE, SERIAL_BUFFER_SIZE, SIGNATURE_BUFFER_SIZE, VelquorError, default_path,
                        get_computer_name, get_hd_serial, get_mac_addr, get_signature, get_user_pc_info, library,
                        load)
-from .report import Report, parse as parse_report
+from .report import OS_NAMES, Report, parse as parse_report
 from ._version import __version__
 
 ERRORS = "surrogateescape"
@@ -72,12 +72,32 @@ def signature():
     return decode(get_signature())
 
 
+def os_release_name(path="/etc/os-release"):
+    """PRETTY_NAME of os-release (what the Linux library reports as the
+    operating system), or None."""
+    try:
+        with open(path, encoding="utf-8", errors="surrogateescape") as f:
+            for line in f:
+                key, _, value = line.strip().partition("=")
+                if key == "PRETTY_NAME":
+                    value = value.strip()
+                    if len(value) >= 2 and value[0] == value[-1] and value[0] in "\"'":
+                        value = value[1:-1]
+                    return value or None
+    except OSError:
+        pass
+    return None
+
+
 def report():
-    """The PC report, parsed: a Report with its lines and typed fields."""
-    return parse_report(decode(get_user_pc_info()))
+    """The PC report, parsed: a Report with its lines and typed fields. On
+    Linux a first line that is the system's PRETTY_NAME counts as the
+    operating system too."""
+    names = OS_NAMES if os.name == "nt" else OS_NAMES + (os_release_name(),)
+    return parse_report(decode(get_user_pc_info()), os_names=names)
 
 
-__all__ = ["COMPUTER_NAME_BUFFER_SIZE", "EXPORTS", "LIBRARY_NAME", "MAC_BUFFER_SIZE", "MODEL_BUFFER_SIZE",
+__all__ = ["OS_NAMES", "os_release_name", "COMPUTER_NAME_BUFFER_SIZE", "EXPORTS", "LIBRARY_NAME", "MAC_BUFFER_SIZE", "MODEL_BUFFER_SIZE",
            "REPORT_EXTRA_SIZE", "SERIAL_BUFFER_SIZE", "SIGNATURE_BUFFER_SIZE", "Report", "VelquorError",
            "__version__", "computer_name", "decode", "default_path", "disk", "encoding", "get_computer_name",
            "get_hd_serial", "get_mac_addr", "get_signature", "get_user_pc_info", "library", "load", "mac",

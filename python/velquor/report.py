@@ -5,8 +5,10 @@ may be missing:
 
   Screen resolution: W*H               always
   64 bits | 32 bits                    always
-  the operating system                 when WMI answered; the caption
-                                       always begins "Microsoft Windows"
+  the operating system                 when WMI answered: on Windows the
+                                       caption, which always begins
+                                       "Microsoft Windows"; on Linux the
+                                       system's PRETTY_NAME
   display adapter names                one line per matching display, or none
   Hard disk, total space:T.TGB, free space:F.FGB
                                        always exactly one line
@@ -16,8 +18,10 @@ may be missing:
                                        none is in sight), or nothing
 
 So the disk-space line splits the report in two. Before it, after the word
-size, a first line that begins "Microsoft Windows" is the operating system
-and the others are display adapters. After it, a line that is not exactly
+size, a first line that begins with one of the operating-system names
+(OS_NAMES, and what the caller adds) is the operating system and the
+others are display adapters: nothing else in the lines tells the two
+apart when one of them is missing. After it, a line that is not exactly
 LAN or WLAN is the disk-model line; then comes the network kind and the
 line that goes with it."""
 import re
@@ -26,7 +30,7 @@ _SCREEN = re.compile(r"Screen resolution: (-?[0-9]+)\*(-?[0-9]+)")
 _BITS = re.compile(r"(32|64) bits")
 _SPACE = re.compile(r"Hard disk, total space:([0-9]+(?:\.[0-9]+)?)GB, free space:([0-9]+(?:\.[0-9]+)?)GB")
 _SPACE_PREFIX = "Hard disk, total space:"
-_OS_PREFIX = "Microsoft Windows"
+OS_NAMES = ("Microsoft Windows",)
 _NETWORK_KINDS = ("LAN", "WLAN")
 
 
@@ -84,8 +88,9 @@ def split_lines(text):
     return lines
 
 
-def parse(text_or_lines):
-    """Parses a report given as its text or its lines."""
+def parse(text_or_lines, os_names=OS_NAMES):
+    """Parses a report given as its text or its lines. `os_names`: the
+    beginnings of an operating-system line."""
     lines = split_lines(text_or_lines) if isinstance(text_or_lines, str) else list(text_or_lines)
     report = Report(lines)
     rest = list(lines)
@@ -107,7 +112,7 @@ def parse(text_or_lines):
         if space:
             report.total_space_gb, report.free_space_gb = float(space.group(1)), float(space.group(2))
 
-    if before and before[0].startswith(_OS_PREFIX):
+    if before and any(before[0].startswith(name) for name in os_names if name):
         report.os = before.pop(0)
     report.display_adapters = before
 
