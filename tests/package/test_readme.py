@@ -7,7 +7,9 @@
            the archive's package; both run under Wine beside the archive's
            DLL and print what the archive's tool finds.
   Linux    the ctypes snippet runs over the installed libVelquor.so.1,
-           found through LD_LIBRARY_PATH, on the sample machine.
+           found through LD_LIBRARY_PATH, on the sample machine; the two C#
+           snippets, put into a program with examples/csharp/Velquor.cs,
+           are compiled with Mono's mcs and run with Mono there too.
 (The wheel's check runs the README's snippet of the Python package in its
 venv.)"""
 import os
@@ -71,6 +73,54 @@ def windows(args, runner, host):
     print(out, end="")
 
 
+# The C# snippets are statements and declarations: this program holds them.
+CSHARP_PROGRAM = """\
+using System;
+using System.Runtime.InteropServices;
+%(usings)s
+
+static class RawDeclarations
+{
+%(raw)s
+}
+
+static class ReadmeSnippet
+{
+    static void Main()
+    {
+%(usage)s
+        Console.WriteLine(string.Join(" ", name, serial, model, mac, signature));
+        Console.Write(report);
+        byte[] rawSerial = new byte[64], rawModel = new byte[64];
+        Console.WriteLine(RawDeclarations.HD_GetHDSerial(rawSerial, rawModel) + " " +
+                          System.Text.Encoding.UTF8.GetString(rawSerial).TrimEnd('\\0'));
+    }
+}
+"""
+
+
+def csharp(args, host, env, results):
+    usage = support.readme_block(args.source_dir, "csharp-usage").splitlines()
+    program = CSHARP_PROGRAM % {
+        "usings": "\n".join(line for line in usage if line.startswith("using ")),
+        "usage": "\n".join("        " + line for line in usage if line and not line.startswith("using ")),
+        "raw": "\n".join("    " + line for line in support.readme_block(args.source_dir, "csharp-raw").splitlines())}
+    source = os.path.join(args.work_dir, "ReadmeSnippet.cs")
+    with open(source, "w", encoding="utf-8") as f:
+        f.write(program)
+    exe = os.path.join(args.work_dir, "ReadmeSnippet.exe")
+    support.run_checked(host, [args.csharp_compiler, "-warnaserror+", "-out:" + exe, source,
+                               os.path.join(args.source_dir, "examples", "csharp", "Velquor.cs")],
+                        "compiling the README's C# snippets")
+    out = support.run_checked(host, [args.mono, exe], "the README's C# snippets", env=env)
+    expected = " ".join(results[k] for k in ("computer_name", "disk_serial", "disk_model", "mac_address",
+                                            "signature")) + "\n"
+    expected += "".join(line + "\n" for line in results["report"]) + "0 " + results["disk_serial"] + "\n"
+    support.expect_equal("README's C# snippets (Mono)", out, expected)
+    print("== the README's C# snippets, Mono")
+    print(out, end="")
+
+
 def linux(args, host):
     sample = support.sample_profile(args.source_dir)
     results = support.tool_results(host, os.path.join(args.install_dir, "bin", "velquor"), extra=["--machine", sample])
@@ -83,13 +133,14 @@ def linux(args, host):
         results["computer_name"], results["disk_serial"], "".join(line + "\n" for line in results["report"])))
     print("== the README's ctypes snippet on Linux")
     print(out, end="")
+    csharp(args, host, env, results)
 
 
 def main():
     args = support.arguments(("--cpack", "cpack"), ("--cmake", "cmake"), ("--make-program", "ninja"),
                              ("--toolchain", "toolchain file"), ("--c-compiler", "MinGW C compiler"),
                              ("--archive-name", "the archive's name without .zip"), ("--python", "Python 3"),
-                             ("--libdir", "library folder"))
+                             ("--libdir", "library folder"), ("--csharp-compiler", "mcs"), ("--mono", "mono"))
     runner = support.Runner(args.wine)
     host = support.Runner()
     shutil.rmtree(args.work_dir, ignore_errors=True)
