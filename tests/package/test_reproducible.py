@@ -7,9 +7,17 @@ import shutil
 
 import support
 
-# What configuring and building the library needs from the source tree.
-SOURCES = ("CMakeLists.txt", "LICENSE", "README.md", "THIRD-PARTY-NOTICES.txt", "cmake", "examples", "include", "src",
-           "tools")
+
+def source_copy(source_dir, to):
+    """The source tree without its build folders and git data."""
+    top = os.path.abspath(source_dir)
+
+    def leave_out(folder, names):
+        skipped = {"__pycache__"}
+        if os.path.abspath(folder) == top:
+            skipped |= {"build", "out", ".git"}
+        return [n for n in names if n in skipped]
+    shutil.copytree(source_dir, to, ignore=leave_out)
 
 
 def main():
@@ -18,13 +26,7 @@ def main():
     host = support.Runner()
     shutil.rmtree(args.work_dir, ignore_errors=True)
     source = os.path.join(args.work_dir, "another-source-folder")
-    for name in SOURCES:
-        original = os.path.join(args.source_dir, name)
-        if os.path.isdir(original):
-            shutil.copytree(original, os.path.join(source, name))
-        else:
-            os.makedirs(source, exist_ok=True)
-            shutil.copy(original, source)
+    source_copy(args.source_dir, source)
     build = os.path.join(args.work_dir, "second-build")
     toolchain = os.path.join(source, "cmake", os.path.basename(args.toolchain))
     support.run_checked(host, [args.cmake, "-S", source, "-B", build, "-G", "Ninja",
