@@ -1,12 +1,16 @@
 """The installed package over machine profiles: the typed functions give
-what the exports give, the report parses into the fields its lines say.
+what the exports give, the report parses into the fields its lines say;
+and without a profile, on whatever machine the library then describes,
+the answers agree with each other.
 
 Each profile runs in a process of its own, since the library reads
 VELQUOR_MACHINE when it starts. VELQUOR_TEST_PROFILES names the profiles
 folder; VELQUOR_TEST_TOOL, when set, is the velquor tool whose
 `--json all` every profile is compared with."""
+import hashlib
 import json
 import os
+import re
 import subprocess
 import sys
 
@@ -105,3 +109,34 @@ def test_same_as_the_tool(profile):
 def test_a_library_that_is_not_there():
     with pytest.raises(velquor.VelquorError, match="cannot load libVelquor from /nonexistent/libVelquor.so"):
         velquor.load("/nonexistent/libVelquor.so")
+
+
+ASK_LIVE = """
+import json, velquor
+serial, model = velquor.disk()
+first, second = velquor.signature(), velquor.signature()
+report = velquor.report()
+print(json.dumps({"serial": serial, "model": model, "mac": velquor.mac(), "name": velquor.computer_name(),
+                  "signatures": [first, second], "lines": report.lines, "fields": report.fields()}))
+"""
+
+
+def test_the_machine_without_a_profile():
+    """Without VELQUOR_MACHINE the library describes the machine it runs on
+    (or its default model of one): whatever that is, the answers hang
+    together."""
+    env = {k: v for k, v in os.environ.items() if k != "VELQUOR_MACHINE"}
+    done = subprocess.run([sys.executable, "-c", ASK_LIVE], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                          check=False)
+    assert done.returncode == 0, done.stderr.decode(errors="replace")
+    got = json.loads(done.stdout)
+    first, second = got["signatures"]
+    assert first == second and re.fullmatch(r"[0-9a-f]{32}", first)
+    if got["mac"] not in ("", "00-00-00-00-00-00"):
+        assert first == hashlib.md5((got["serial"] + "|" + got["mac"]).encode("utf-8", "surrogateescape")).hexdigest()
+    assert len(got["name"]) <= 15 and got["name"] == got["name"].upper()
+    assert re.fullmatch(r"([0-9A-F]{2}-){5}[0-9A-F]{2}|", got["mac"])
+    fields = got["fields"]
+    assert None not in (fields["screen_width"], fields["screen_height"], fields["bits"], fields["total_space_gb"],
+                        fields["free_space_gb"]), got["lines"]
+    assert fields["free_space_gb"] <= fields["total_space_gb"]
