@@ -12,17 +12,19 @@ set(stage ${CPACK_TOPLEVEL_DIRECTORY}/velquor-debug-stage)
 file(REMOVE_RECURSE ${stage})
 file(COPY ${CPACK_VELQUOR_DLL_DEBUG_FILE} DESTINATION ${stage}/${top}/bin)
 
-# The same bytes for the same debug file: the entries' time comes from
-# SOURCE_DATE_EPOCH when it is set (as cpack does for the release archive),
-# else from the start of 1980.
+# The same bytes for the same debug file: every time in the entries (zip
+# keeps access and change times too) comes from SOURCE_DATE_EPOCH, which
+# cmake's archive writer applies to all of them; without it, the start of
+# 1980. (tar's --mtime would set the modification time alone.)
 if(DEFINED ENV{SOURCE_DATE_EPOCH})
-  string(TIMESTAMP mtime "%Y-%m-%d %H:%M:%S UTC" UTC)  # the time that SOURCE_DATE_EPOCH gives
+  set(epoch $ENV{SOURCE_DATE_EPOCH})
 else()
-  set(mtime "1980-01-01 00:00:00 UTC")
+  set(epoch 315532800)
 endif()
 set(debug_archive ${out_dir}/${top}-debug.zip)
 file(REMOVE ${debug_archive})
-execute_process(COMMAND ${CMAKE_COMMAND} -E tar cf ${debug_archive} --format=zip --mtime=${mtime} ${top}
+execute_process(COMMAND ${CMAKE_COMMAND} -E env SOURCE_DATE_EPOCH=${epoch}
+                        ${CMAKE_COMMAND} -E tar cf ${debug_archive} --format=zip ${top}
   WORKING_DIRECTORY ${stage} RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "could not write ${debug_archive}")

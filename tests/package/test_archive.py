@@ -9,6 +9,7 @@ import hashlib
 import os
 import shutil
 import struct
+import time
 import zipfile
 import zlib
 
@@ -70,6 +71,7 @@ def main():
     config = os.path.join(args.build_dir, "CPackConfig.cmake")
     support.run_checked(host, [args.cpack, "--config", config, "-B", args.work_dir], "cpack", env=epoch)
     again = os.path.join(args.work_dir, "again")
+    time.sleep(1.1)  # the second run in another second of the clock: no time of its own may enter
     support.run_checked(host, [args.cpack, "--config", config, "-B", again], "cpack a second time", env=epoch)
     for name in (args.archive_name + ".zip", args.archive_name + "-debug.zip", args.archive_name + ".sha256"):
         support.expect(name + " differs between two runs of cpack with SOURCE_DATE_EPOCH",
