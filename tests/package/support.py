@@ -139,13 +139,13 @@ def profile_computer_name(path):
         return json.load(f)["system"]["computer_name"]
 
 
-def readme_block(source_dir, marker):
+def readme_block(source_dir, marker, readme="README.md"):
     """The code block that follows `<!-- readme-test: MARKER -->` in
-    README.md, without its fences."""
-    with open(os.path.join(source_dir, "README.md"), encoding="utf-8") as f:
+    README.md (or another file of the source tree), without its fences."""
+    with open(os.path.join(source_dir, readme), encoding="utf-8") as f:
         text = f.read()
     found = re.search(r"^<!-- readme-test: %s -->\n```[a-z]*\n(.*?)^```$" % re.escape(marker), text, re.M | re.S)
     if not found:
-        print("README.md has no code block marked readme-test: " + marker)
+        print("%s has no code block marked readme-test: %s" % (readme, marker))
         sys.exit(1)
     return found.group(1)

@@ -10,6 +10,7 @@
            found through LD_LIBRARY_PATH, on the sample machine; the two C#
            snippets, put into a program with examples/csharp/Velquor.cs,
            are compiled with Mono's mcs and run with Mono there too.
+The MinGW line of examples/README.md is built and run the same way.
 (The wheel's check runs the README's snippet of the Python package in its
 venv.)"""
 import os
@@ -71,6 +72,18 @@ def windows(args, runner, host):
     support.expect_equal("README's CMake program under Wine", support.steady(out, runner), expected)
     print("== the README's CMake lines, built with MinGW, under Wine")
     print(out, end="")
+
+    # examples/README.md: the example's MinGW line, in the same folder.
+    commands = [line for line in support.readme_block(args.source_dir, "build-example-c", "examples/README.md")
+                .splitlines() if line.startswith("gcc ")]
+    support.expect_equal("examples/README.md: one gcc line", len(commands), 1)
+    for line in commands:
+        support.run_checked(host, [args.c_compiler] + shlex.split(line)[1:], "examples/README.md: " + line, cwd=folder)
+    out = support.run_checked(runner, [os.path.join(folder, "velquor_example.exe")], "the example of examples/README.md")
+    expected_all = support.run_checked(runner, [os.path.join(top, "bin", "velquor.exe"), "all"], "velquor.exe all")
+    support.expect_equal("examples/README.md's C example under Wine", support.steady(out, runner),
+                         support.steady(expected_all, runner))
+    print("== examples/README.md's MinGW line, under Wine: %d lines as velquor.exe all" % len(out.splitlines()))
 
 
 # The C# snippets are statements and declarations: this program holds them.
