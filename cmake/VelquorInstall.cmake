@@ -10,6 +10,7 @@
 #   lib/cmake/Velquor/                      lib/cmake/Velquor/
 #   include/velquor.h                       include/velquor.h
 #   README.md, LICENSE, examples/           share/doc/Velquor/
+#   THIRD-PARTY-NOTICES.txt
 include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
@@ -42,6 +43,10 @@ else()
   set(VELQUOR_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VELQUOR_DOC_DIR})
+if(WIN32)
+  # The static runtime inside the DLL and the tool.
+  install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${VELQUOR_DOC_DIR})
+endif()
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md DESTINATION ${VELQUOR_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/c/velquor_example.c DESTINATION ${VELQUOR_DOC_DIR}/examples/c)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/python/velquor_example.py DESTINATION ${VELQUOR_DOC_DIR}/examples/python)
@@ -71,6 +76,9 @@ if(WIN32)
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
+  # Beside the archive: the debug archive and the SHA-256 sums.
+  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_extras.cmake)
+  set(CPACK_VELQUOR_DLL_DEBUG_FILE ${VELQUOR_DLL_DEBUG_FILE})
   include(CPack)
 else()
   # The machine that the tool describes by default.
@@ -84,4 +92,18 @@ else()
   file(RELATIVE_PATH VELQUOR_PC_INCLUDEDIR ${CMAKE_INSTALL_PREFIX} ${CMAKE_INSTALL_FULL_INCLUDEDIR})
   configure_file(${CMAKE_CURRENT_LIST_DIR}/velquor.pc.in ${PROJECT_BINARY_DIR}/package-config/velquor.pc @ONLY)
   install(FILES ${PROJECT_BINARY_DIR}/package-config/velquor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
+endif()
+
+# The Python wheel, carrying this build's library (see python/build_wheel.py).
+find_package(Python3 COMPONENTS Interpreter)
+if(Python3_Interpreter_FOUND)
+  if(WIN32)
+    set(velquor_wheel_args --platform windows --notices ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt)
+  else()
+    set(velquor_wheel_args --platform linux --strip ${CMAKE_STRIP})
+  endif()
+  add_custom_target(wheel
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/python/build_wheel.py ${velquor_wheel_args}
+            --library $<TARGET_FILE:velquor> --out-dir ${PROJECT_BINARY_DIR}/package
+    DEPENDS velquor VERBATIM COMMENT "Writing the velquor wheel")
 endif()

@@ -31,6 +31,13 @@
 #ifndef VELQUOR_H
 #define VELQUOR_H
 
+/* The library's version. The build reads it from these three lines (the
+ * DLL's version resource, the CMake package, the .so's version, the Python
+ * wheel), so this is the one place where a release changes it. */
+#define VELQUOR_VERSION_MAJOR 1
+#define VELQUOR_VERSION_MINOR 0
+#define VELQUOR_VERSION_PATCH 0
+
 #if defined(_WIN32)
 #  if defined(VELQUOR_BUILDING_LIBRARY)
 #    define VELQUOR_API __declspec(dllexport)

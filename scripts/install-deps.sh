@@ -6,14 +6,15 @@
 #            the tool's schema check, nlohmann-json's headers for the tool,
 #            and LLVM's clang-cl and lld-link for a consumer built as with MSVC)
 #   all      that and everything the native build and its tests need (the C#
-#            example is compiled with Mono's mcs and run with Mono)
+#            example is compiled with Mono's mcs and run with Mono; the Python
+#            wheel is tested in a venv of Debian's Python, with its pytest)
 set -euo pipefail
 want=${1:-all}
 
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 python3-jsonschema
                   nlohmann-json3-dev clang llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
-                 zip unzip pkg-config mono-mcs)
+                 zip unzip pkg-config mono-mcs python3-venv python3-pytest)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")

@@ -140,3 +140,15 @@ def sample_profile(source_dir):
 def profile_computer_name(path):
     with open(path, encoding="utf-8") as f:
         return json.load(f)["system"]["computer_name"]
+
+
+def readme_block(source_dir, marker, readme="README.md"):
+    """The code block that follows `<!-- readme-test: MARKER -->` in
+    README.md (or another file of the source tree), without its fences."""
+    with open(os.path.join(source_dir, readme), encoding="utf-8") as f:
+        text = f.read()
+    found = re.search(r"^<!-- readme-test: %s -->\n```[a-z]*\n(.*?)^```$" % re.escape(marker), text, re.M | re.S)
+    if not found:
+        print("%s has no code block marked readme-test: %s" % (readme, marker))
+        sys.exit(1)
+    return found.group(1)

@@ -1,13 +1,56 @@
 """The Windows release archive: cpack makes the ZIP; it holds exactly the
 expected files under one top folder, the same bytes as the build, and a
 CMake project built from it with an MSVC-style toolchain (clang-cl,
-lld-link) links Velquor.lib and runs under Wine beside the archive's DLL."""
+lld-link) links Velquor.lib and runs under Wine beside the archive's DLL.
+Beside it lie the debug archive (the DLL's debug file, which the stripped
+DLL names in .gnu_debuglink) and the SHA-256 sums of both."""
 import filecmp
+import hashlib
 import os
 import shutil
+import struct
+import time
 import zipfile
+import zlib
 
 import support
+
+
+def check_debug_and_sums(args, host, archive, top):
+    debug_archive = os.path.join(args.work_dir, args.archive_name + "-debug.zip")
+    with zipfile.ZipFile(debug_archive) as z:
+        names = sorted(n for n in z.namelist() if not n.endswith("/"))
+        support.expect_equal("files in the debug archive", names, [args.archive_name + "/bin/libVelquor.dll.debug"])
+        debug = z.read(names[0]) if names else b""
+    with open(os.path.join(args.build_dir, "bin", "libVelquor.dll.debug"), "rb") as f:
+        support.expect("the debug archive's libVelquor.dll.debug is the build's", debug == f.read())
+
+    # The stripped DLL: no DWARF section left, and a .gnu_debuglink that
+    # names the debug file (NUL, padding to 4 bytes, the file's CRC-32).
+    dll = os.path.join(top, "bin", "libVelquor.dll")
+    sections = support.run_checked(host, [args.objdump, "-h", dll], "objdump -h")
+    support.expect("the archive's DLL still holds DWARF sections:\n" + sections, ".debug_" not in sections)
+    link_file = os.path.join(args.work_dir, "debuglink.bin")
+    support.run_checked(host, [args.objcopy, "--dump-section", ".gnu_debuglink=" + link_file, dll,
+                               os.path.join(args.work_dir, "objcopy-output.dll")],
+                        "objcopy --dump-section .gnu_debuglink")
+    with open(link_file, "rb") as f:
+        link = f.read()
+    name = b"libVelquor.dll.debug\0"
+    name += b"\0" * (-len(name) % 4)
+    support.expect_equal(".gnu_debuglink of the DLL", link, name + struct.pack("<I", zlib.crc32(debug)))
+    support.expect("the DLL without its debug information is smaller than 300 KB: %d bytes" % os.path.getsize(dll),
+                   os.path.getsize(dll) < 300 * 1024)
+
+    # The sums, as `sha256sum -c` reads them.
+    sums = []
+    for path in (archive, debug_archive):
+        with open(path, "rb") as f:
+            sums.append("%s  %s\n" % (hashlib.sha256(f.read()).hexdigest(), os.path.basename(path)))
+    with open(os.path.join(args.work_dir, args.archive_name + ".sha256"), encoding="ascii") as f:
+        support.expect_equal(args.archive_name + ".sha256", f.read(), "".join(sums))
+    print("== beside the archive")
+    print("".join(sums), end="")
 
 
 def main():
@@ -15,14 +58,24 @@ def main():
                              ("--expected", "listing file"), ("--config", "build type, lower case"),
                              ("--archive-name", "file name without .zip"), ("--clang-cl", "clang-cl"),
                              ("--lld-link", "lld-link"), ("--llvm-mt", "llvm-mt"), ("--llvm-rc", "llvm-rc"),
-                             ("--kernel32", "kernel32 import library"))
+                             ("--kernel32", "kernel32 import library"), ("--objdump", "MinGW objdump"),
+                             ("--objcopy", "MinGW objcopy"))
     runner = support.Runner(args.wine)
     host = support.Runner()
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
 
-    support.run_checked(host, [args.cpack, "--config", os.path.join(args.build_dir, "CPackConfig.cmake"),
-                               "-B", args.work_dir], "cpack")
+    # With SOURCE_DATE_EPOCH the archives' entries carry that time, so that
+    # two runs (two builds of one commit) write the same bytes.
+    epoch = {"SOURCE_DATE_EPOCH": "1700000000"}
+    config = os.path.join(args.build_dir, "CPackConfig.cmake")
+    support.run_checked(host, [args.cpack, "--config", config, "-B", args.work_dir], "cpack", env=epoch)
+    again = os.path.join(args.work_dir, "again")
+    time.sleep(1.1)  # the second run in another second of the clock: no time of its own may enter
+    support.run_checked(host, [args.cpack, "--config", config, "-B", again], "cpack a second time", env=epoch)
+    for name in (args.archive_name + ".zip", args.archive_name + "-debug.zip", args.archive_name + ".sha256"):
+        support.expect(name + " differs between two runs of cpack with SOURCE_DATE_EPOCH",
+                       filecmp.cmp(os.path.join(args.work_dir, name), os.path.join(again, name), shallow=False))
     archive = os.path.join(args.work_dir, args.archive_name + ".zip")
     with zipfile.ZipFile(archive) as z:
         names = sorted(n for n in z.namelist() if not n.endswith("/"))
@@ -45,10 +98,13 @@ def main():
                              ("lib/velquor.def", os.path.join(args.source_dir, "src", "velquor.def")),
                              ("include/velquor.h", os.path.join(args.source_dir, "include", "velquor.h")),
                              ("README.md", os.path.join(args.source_dir, "README.md")),
+                             ("THIRD-PARTY-NOTICES.txt", os.path.join(args.source_dir, "THIRD-PARTY-NOTICES.txt")),
                              ("LICENSE", os.path.join(args.source_dir, "LICENSE"))):
         path = os.path.join(top, inside)
         support.expect(inside + " in the archive is not a copy of " + original,
                        os.path.isfile(path) and filecmp.cmp(path, original, shallow=False))
+
+    check_debug_and_sums(args, host, archive, top)
 
     # A consumer built with an MSVC-style toolchain against the unpacked
     # archive links Velquor.lib and runs beside the archive's DLL.

@@ -1,0 +1,133 @@
+"""The PC report, line by line and as typed fields.
+
+The report's sections come in a fixed order, and all but the first two
+may be missing:
+
+  Screen resolution: W*H               always
+  64 bits | 32 bits                    always
+  the operating system                 when WMI answered: on Windows the
+                                       caption, which always begins
+                                       "Microsoft Windows"; on Linux the
+                                       system's PRETTY_NAME
+  display adapter names                one line per matching display, or none
+  Hard disk, total space:T.TGB, free space:F.FGB
+                                       always exactly one line
+  disk models, each followed by ";"    when WMI answered; may be empty
+  LAN, then the adapter's description  or WLAN, then the SSID of the first
+                                       network in sight (no SSID line when
+                                       none is in sight), or nothing
+
+So the disk-space line splits the report in two. Before it, after the word
+size, a first line that begins with one of the operating-system names
+(OS_NAMES, and what the caller adds) is the operating system and the
+others are display adapters: nothing else in the lines tells the two
+apart when one of them is missing. After it, a line that is not exactly
+LAN or WLAN is the disk-model line; then comes the network kind and the
+line that goes with it."""
+import re
+
+_SCREEN = re.compile(r"Screen resolution: (-?[0-9]+)\*(-?[0-9]+)")
+_BITS = re.compile(r"(32|64) bits")
+_SPACE = re.compile(r"Hard disk, total space:([0-9]+(?:\.[0-9]+)?)GB, free space:([0-9]+(?:\.[0-9]+)?)GB")
+_SPACE_PREFIX = "Hard disk, total space:"
+OS_NAMES = ("Microsoft Windows",)
+_NETWORK_KINDS = ("LAN", "WLAN")
+
+
+class Report:
+    """A parsed report. `lines` are the report's lines without their line
+    feeds; the other fields are None where the report has no such line.
+
+    screen_width, screen_height  pixels of the primary screen (int)
+    bits                         64 or 32: the processor's word size
+    os                           the operating-system line (str)
+    display_adapters             names, one per display line (list, maybe empty)
+    total_space_gb, free_space_gb  the fixed drives' space in GB (float)
+    disk_models                  the models of the disk-model line (list;
+                                 [] when WMI listed no qualifying drive)
+    network_kind                 "LAN" or "WLAN"
+    adapter_description          LAN: the first adapter's description
+    ssid                         WLAN: the first network in sight"""
+
+    def __init__(self, lines):
+        self.lines = list(lines)
+        self.screen_width = self.screen_height = None
+        self.bits = None
+        self.os = None
+        self.display_adapters = []
+        self.total_space_gb = self.free_space_gb = None
+        self.disk_models = None
+        self.network_kind = None
+        self.adapter_description = None
+        self.ssid = None
+
+    @property
+    def display_adapter(self):
+        """The first display adapter's name, or None."""
+        return self.display_adapters[0] if self.display_adapters else None
+
+    @property
+    def text(self):
+        return "".join(line + "\n" for line in self.lines)
+
+    def fields(self):
+        """The typed fields as a dict (for JSON, say)."""
+        names = ("screen_width", "screen_height", "bits", "os", "display_adapters", "total_space_gb",
+                 "free_space_gb", "disk_models", "network_kind", "adapter_description", "ssid")
+        return {name: getattr(self, name) for name in names}
+
+    def __repr__(self):
+        return "Report(%r)" % self.fields()
+
+
+def split_lines(text):
+    """The report's lines: every line ends with a line feed alone."""
+    lines = text.split("\n")
+    if lines and lines[-1] == "":
+        lines.pop()
+    return lines
+
+
+def parse(text_or_lines, os_names=OS_NAMES):
+    """Parses a report given as its text or its lines. `os_names`: the
+    beginnings of an operating-system line."""
+    lines = split_lines(text_or_lines) if isinstance(text_or_lines, str) else list(text_or_lines)
+    report = Report(lines)
+    rest = list(lines)
+
+    if rest:
+        screen = _SCREEN.fullmatch(rest[0])
+        if screen:
+            report.screen_width, report.screen_height = int(screen.group(1)), int(screen.group(2))
+            rest.pop(0)
+    if rest and _BITS.fullmatch(rest[0]):
+        report.bits = int(rest.pop(0)[:2])
+
+    space_at = next((i for i, line in enumerate(rest) if line.startswith(_SPACE_PREFIX)), None)
+    if space_at is None:
+        before, after = rest, []
+    else:
+        before, after = rest[:space_at], rest[space_at + 1:]
+        space = _SPACE.fullmatch(rest[space_at])
+        if space:
+            report.total_space_gb, report.free_space_gb = float(space.group(1)), float(space.group(2))
+
+    if before and any(before[0].startswith(name) for name in os_names if name):
+        report.os = before.pop(0)
+    report.display_adapters = before
+
+    if after and after[0] not in _NETWORK_KINDS:
+        models = after.pop(0).split(";")
+        if models[-1] == "":
+            models.pop()  # behind the last model's ";" (or the empty line)
+        report.disk_models = models
+    if after and after[0] in _NETWORK_KINDS:
+        report.network_kind = after.pop(0)
+        # An SSID is bytes as the access point sends them: a line feed in it
+        # splits it over two lines, which are joined again here.
+        name = "\n".join(after) if after else None
+        if report.network_kind == "LAN":
+            report.adapter_description = name
+        else:
+            report.ssid = name
+    return report
