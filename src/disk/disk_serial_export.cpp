@@ -6,7 +6,7 @@
 extern "C" VELQUOR_API int VELQUOR_CALL HD_GetHDSerial(char* serial, char* model) {
   if (serial == nullptr || model == nullptr) return -1;
   CVelquor probe;
-  CopyToCallerBuffer(serial, probe.ReadHardDiskSerial());
-  CopyToCallerBuffer(model, probe.DiskModel);
+  CopyToCallerBuffer(serial, VELQUOR_SERIAL_BUFFER_SIZE, probe.ReadHardDiskSerial());
+  CopyToCallerBuffer(model, VELQUOR_MODEL_BUFFER_SIZE, probe.DiskModel);
   return 0;
 }
