@@ -43,6 +43,15 @@ TEST_F(DesktopProfileTest, TheWirelessLaptopFixtureGivesWlanAndItsFirstNetwork) 
   EXPECT_EQ(m.desktop.processor.system_info_architecture, std::optional<uint16_t>(0));
 }
 
+TEST_F(DesktopProfileTest, AServerWithoutTheWlanLibraryGivesWlanWithNoSsid) {
+  Use(standin::LoadProfileFile(ProfilePath("fixtures/report-server-without-wlan-library.json")));
+  EXPECT_FALSE(standin::CurrentMachine().desktop.wlan.library_present);
+  const std::string report = Report();
+  EXPECT_EQ(report.substr(report.size() - 7), "\n\nWLAN\n") << report;
+  EXPECT_EQ(standin::CountCalls("LoadLibraryExA"), 1u);
+  EXPECT_EQ(standin::CountCalls("WlanOpenHandle"), 0u);
+}
+
 TEST_F(DesktopProfileTest, RefusesABadDesktopSectionNamingTheKey) {
   const struct {
     const char* text;
