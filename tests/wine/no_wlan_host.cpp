@@ -20,16 +20,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start) + "<no line feed>");
-  return lines;
-}
-
 // The first adapter's description, as Wine's own GetAdaptersInfo gives it
 // to this process; empty when there is no adapter.
 std::string FirstAdapterDescription() {
