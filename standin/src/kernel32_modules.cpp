@@ -44,12 +44,6 @@ const bool registered = [] {
   return true;
 }();
 
-bool WlanapiLoaded() {
-  LoadState& s = Loads();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  return s.wlanapi_loads != 0;
-}
-
 bool NamesModule(const char* name, const char* module) {
   const size_t length = std::strlen(module);
   return strncasecmp(name, module, length) == 0 && (name[length] == '\0' || strcasecmp(name + length, ".dll") == 0);
@@ -89,6 +83,12 @@ FARPROC WlanapiEntry(const char* name) {
 
 }  // namespace
 
+bool standin::runtime::WlanLibraryLoaded() {
+  LoadState& s = Loads();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  return s.wlanapi_loads != 0;
+}
+
 extern "C" {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
@@ -99,7 +99,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
   }
   if (name == nullptr) return reinterpret_cast<HMODULE>(&program_marker);
   if (NamesModule(name, "kernel32")) return Kernel32();
-  if (NamesModule(name, "wlanapi") && WlanapiLoaded()) return Wlanapi();
+  if (NamesModule(name, "wlanapi") && WlanLibraryLoaded()) return Wlanapi();
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
 }
@@ -161,7 +161,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(*error);
     return nullptr;
   }
-  if (module == Wlanapi() && !WlanapiLoaded()) {
+  if (module == Wlanapi() && !WlanLibraryLoaded()) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }

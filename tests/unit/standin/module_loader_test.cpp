@@ -130,3 +130,18 @@ TEST_F(ModuleLoaderTest, AProfileSaysWhetherTheLibraryIsThereAndWhichCallsItLack
     }
   }
 }
+
+TEST_F(ModuleLoaderTest, AWlanCallThroughAFreedLibraryEndsTheProcess) {
+  // As on the platform, where the freed module's code is gone: a library
+  // that frees the module before its last WLAN call cannot pass a test.
+  HMODULE wlan = LoadLibraryExA("wlanapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+  ASSERT_NE(wlan, nullptr);
+  DWORD version = 0;
+  HANDLE client = nullptr;
+  ASSERT_EQ(WlanOpenHandle(1, nullptr, &version, &client), static_cast<DWORD>(ERROR_SUCCESS));
+  EXPECT_EQ(WlanCloseHandle(client, nullptr), static_cast<DWORD>(ERROR_SUCCESS));
+  FreeLibrary(wlan);
+  EXPECT_DEATH(WlanOpenHandle(1, nullptr, &version, &client),
+               "stand-in: WlanOpenHandle called while wlanapi.dll is not loaded");
+  EXPECT_DEATH(WlanFreeMemory(nullptr), "stand-in: WlanFreeMemory called while wlanapi.dll is not loaded");
+}
