@@ -104,7 +104,8 @@ TEST_F(LegacyPortTest, TheProcessEndsInTheClassItHad) {
   const struct {
     DWORD found;
     const char* restored;
-  } classes_found[] = {{IDLE_PRIORITY_CLASS, "0x40"}, {NORMAL_PRIORITY_CLASS, "0x20"}, {REALTIME_PRIORITY_CLASS, "0x100"}};
+  } classes_found[] = {
+      {IDLE_PRIORITY_CLASS, "0x40"}, {NORMAL_PRIORITY_CLASS, "0x20"}, {REALTIME_PRIORITY_CLASS, "0x100"}};
   for (const auto& c : classes_found) {
     m.storage.priority_class = c.found;
     m.storage.legacy_port.opens = true;

@@ -75,6 +75,15 @@ TEST_F(DesktopProfileTest, RefusesABadDesktopSectionNamingTheKey) {
       {R"({"desktop": {"wlan": {"interfaces": [{"guid": "{9E8D7C6B-5A49-4382-9170-6F5E4D3C2B1A}", "networks": [{"ssid": "012345678901234567890123456789012"}]}]}}})",
        "bad.json: desktop.wlan.interfaces[0].networks[0].ssid: an SSID has at most 32 bytes"},
       {R"({"desktop": {"wlan": {"running": true}}})", "bad.json: desktop.wlan.running: unknown key"},
+      {R"({"desktop": {"wlan": {"library_present": 0}}})",
+       "bad.json: desktop.wlan.library_present: expected true or false"},
+      {R"({"desktop": {"wlan": {"missing_calls": "WlanOpenHandle"}}})",
+       "bad.json: desktop.wlan.missing_calls: expected an array"},
+      {R"({"desktop": {"wlan": {"missing_calls": ["WlanConnect"]}}})",
+       "bad.json: desktop.wlan.missing_calls[0]: expected one of WlanOpenHandle, WlanEnumInterfaces, "
+       "WlanGetAvailableNetworkList, WlanFreeMemory, WlanCloseHandle"},
+      {R"({"desktop": {"wlan": {"missing_calls": ["WlanOpenHandle", "WlanOpenHandle"]}}})",
+       "bad.json: desktop.wlan.missing_calls[1]: listed twice"},
   };
   for (const auto& c : cases) {
     try {

@@ -101,34 +101,13 @@ TEST_F(ModuleLoaderTest, GetProcAddressFindsTheCallsTheLibraryHas) {
 }
 
 TEST_F(ModuleLoaderTest, AProfileSaysWhetherTheLibraryIsThereAndWhichCallsItLacks) {
+  // What a profile may not say is in desktop_profile_test.cpp.
   const standin::Machine m = standin::LoadProfileText(
       R"({"desktop": {"wlan": {"library_present": false, "missing_calls": ["WlanFreeMemory", "WlanCloseHandle"]}}})",
       "server.json");
   EXPECT_FALSE(m.desktop.wlan.library_present);
   EXPECT_EQ(m.desktop.wlan.missing_calls, (std::vector<std::string>{"WlanFreeMemory", "WlanCloseHandle"}));
   EXPECT_TRUE(standin::LoadProfileText("{}", "empty.json").desktop.wlan.library_present);
-
-  const struct {
-    const char* text;
-    const char* message;
-  } bad[] = {
-      {R"({"desktop": {"wlan": {"library_present": 0}}})", "bad.json: desktop.wlan.library_present: expected true or false"},
-      {R"({"desktop": {"wlan": {"missing_calls": "WlanOpenHandle"}}})",
-       "bad.json: desktop.wlan.missing_calls: expected an array"},
-      {R"({"desktop": {"wlan": {"missing_calls": ["WlanConnect"]}}})",
-       "bad.json: desktop.wlan.missing_calls[0]: expected one of WlanOpenHandle, WlanEnumInterfaces, "
-       "WlanGetAvailableNetworkList, WlanFreeMemory, WlanCloseHandle"},
-      {R"({"desktop": {"wlan": {"missing_calls": ["WlanOpenHandle", "WlanOpenHandle"]}}})",
-       "bad.json: desktop.wlan.missing_calls[1]: listed twice"},
-  };
-  for (const auto& c : bad) {
-    try {
-      standin::LoadProfileText(c.text, "bad.json");
-      ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
-      EXPECT_EQ(std::string(e.what()), c.message) << c.text;
-    }
-  }
 }
 
 TEST_F(ModuleLoaderTest, AWlanCallThroughAFreedLibraryEndsTheProcess) {
