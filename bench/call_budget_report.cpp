@@ -11,8 +11,10 @@
 //                 GetDriveTypeA per drive, GetDiskFreeSpaceExA per fixed one
 //   network       the 704-byte adapter list (a second buffer and call for a
 //                 longer list); for a wireless first adapter the WLAN
-//                 service: open, list interfaces, one network list per
-//                 interface up to the first with a network, free, close
+//                 client library loaded and its five calls looked up, then
+//                 the service: open, list interfaces, one network list per
+//                 interface up to the first with a network, free, close;
+//                 then the library freed
 //
 // One WMI query: CoInitializeSecurity (an answer that the process's
 // security is in place already, RPC_E_TOO_LATE, lets the query go on under
@@ -22,6 +24,7 @@
 // property read one Get and one VariantClear and, for a text, the size
 // query of WideCharToMultiByte, a heap buffer of exactly that size, the
 // conversion into it and the buffer's release, and the object's Release; the Next that ends the walk; three Releases.
+#include <algorithm>
 #include <cstring>
 
 #include "call_budget_parts.h"
@@ -103,6 +106,22 @@ void WmiQueryCalls(const Machine& m, const std::string& class_name, CallTally& c
 
 void WlanCalls(const Machine& m, CallTally& calls) {
   const auto& wlan = m.desktop.wlan;
+  // The library is loaded for the section and its five calls looked up
+  // (up to the first that is missing); what was loaded is freed at the end.
+  Add(calls, "LoadLibraryExA");
+  if (!wlan.library_present) return;
+  const char* const looked_up[] = {"WlanOpenHandle", "WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                                   "WlanFreeMemory", "WlanCloseHandle"};
+  bool complete = true;
+  for (const char* name : looked_up) {
+    Add(calls, "GetProcAddress");
+    if (std::find(wlan.missing_calls.begin(), wlan.missing_calls.end(), name) != wlan.missing_calls.end()) {
+      complete = false;
+      break;
+    }
+  }
+  Add(calls, "FreeLibrary");
+  if (!complete) return;
   Add(calls, "WlanOpenHandle");
   if (!wlan.service_running) return;
   Add(calls, "WlanEnumInterfaces");

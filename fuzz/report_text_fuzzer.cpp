@@ -255,6 +255,14 @@ void WholeReport(FuzzedDataProvider& in) {
     }
     desktop.wlan.interfaces.push_back(iface);
   }
+  // Read last, so that inputs written before keep their meaning; an input
+  // that has run out gives the library with all five calls.
+  desktop.wlan.library_present = in.ConsumeIntegralInRange(0, 7) != 7;
+  if (in.ConsumeIntegralInRange(0, 7) == 7) {
+    const char* const calls[] = {"WlanOpenHandle", "WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                                 "WlanFreeMemory", "WlanCloseHandle"};
+    desktop.wlan.missing_calls = {calls[in.ConsumeIntegralInRange(0, 4)]};
+  }
   standin::UseMachine(machine);
   standin::SetRecording(false);
   CheckEveryExport();

@@ -64,7 +64,11 @@ extern "C" {
 #endif
 
 /* Serial and model number of the first disk that answers; both empty when
- * none does. */
+ * none does. One case gives an empty serial with a model: a drive whose
+ * raw serial has a letter or digit at its twentieth byte but decodes to the
+ * empty text (a serial with a control byte behind its characters, say)
+ * leaves the empty serial and that drive's model, unless a later drive or
+ * reading method finds a serial. */
 VELQUOR_API int VELQUOR_CALL HD_GetHDSerial(char* serial, char* model);
 
 /* MAC address of the first wired PCI network adapter, else of the last

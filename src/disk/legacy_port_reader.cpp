@@ -18,7 +18,11 @@ constexpr int kDrivePositions = 8;
 bool CVelquor::ReadDrivePortsInWin9X() {
   bool result = false;
   // The driver polls the ports; nothing else of the process may run while
-  // it does. The whole process is switched, and back to normal at the end.
+  // it does. The whole process is switched, and back at the end to the
+  // class it had: a host that runs in the high class stays there. When the
+  // class cannot be read, the process goes back to the normal class.
+  DWORD found = GetPriorityClass(GetCurrentProcess());
+  if (found == 0) found = NORMAL_PRIORITY_CLASS;
   SetPriorityClass(GetCurrentProcess(), REALTIME_PRIORITY_CLASS);
 
   LegacyPortResult record;
@@ -40,6 +44,6 @@ bool CVelquor::ReadDrivePortsInWin9X() {
     if (DiskSerial[0] != '\0') result = true;
   }
 
-  SetPriorityClass(GetCurrentProcess(), NORMAL_PRIORITY_CLASS);
+  SetPriorityClass(GetCurrentProcess(), found);
   return result;
 }

@@ -7,6 +7,6 @@
 extern "C" VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) {
   if (mac == nullptr) return -1;
   CVelquor probe;
-  CopyToCallerBuffer(mac, probe.ReadMacAddress());
+  CopyToCallerBuffer(mac, VELQUOR_MAC_BUFFER_SIZE, probe.ReadMacAddress());
   return 0;
 }

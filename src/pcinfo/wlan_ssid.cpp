@@ -3,21 +3,27 @@
 
 #include "pcinfo/report_sections.h"
 #include "pcinfo/report_text.h"
+#include "platform/wlan_library.h"
 #include "platform/wlan_owners.h"
 #include "platform_api.h"
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
 
 void CVelquor::AppendWlanSsid(char* section) {
-  WlanClientHandle client;
+  // The library is loaded for this section only and freed when it returns.
+  // Where it is missing, or lacks a call, the section goes on as it does
+  // when the service refuses to open.
+  const WlanLibrary wlan;
+  if (!wlan.usable()) return;
+  WlanClientHandle client(wlan);
   if (!client.open(1)) return;
-  WlanList<WLAN_INTERFACE_INFO_LIST> interfaces;
-  if (WlanEnumInterfaces(client.get(), nullptr, interfaces.receive()) != ERROR_SUCCESS || !interfaces) return;
+  WlanList<WLAN_INTERFACE_INFO_LIST> interfaces(wlan);
+  if (wlan.EnumInterfaces(client.get(), nullptr, interfaces.receive()) != ERROR_SUCCESS || !interfaces) return;
 
   for (DWORD i = 0; i < interfaces->dwNumberOfItems; ++i) {
-    WlanList<WLAN_AVAILABLE_NETWORK_LIST> networks;
-    if (WlanGetAvailableNetworkList(client.get(), &interfaces->InterfaceInfo[i].InterfaceGuid, 0, nullptr,
-                                    networks.receive()) != ERROR_SUCCESS ||
+    WlanList<WLAN_AVAILABLE_NETWORK_LIST> networks(wlan);
+    if (wlan.GetAvailableNetworkList(client.get(), &interfaces->InterfaceInfo[i].InterfaceGuid, 0, nullptr,
+                                     networks.receive()) != ERROR_SUCCESS ||
         !networks) {
       continue;
     }

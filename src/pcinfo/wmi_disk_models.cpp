@@ -8,7 +8,7 @@ namespace {
 
 class DiskModelSteps final : public WmiResultSteps {
  public:
-  explicit DiskModelSteps(char* section) : text_(section, kDiskModelsBufferSize) {}
+  explicit DiskModelSteps(char* section) : text_(section, kDiskModelSectionSize) {}
 
   void Visit(IWbemClassObject& object, PropertyReader& properties) override {
     HeapBuffer interface_text;

@@ -8,7 +8,7 @@ namespace {
 
 class OsCaptionSteps final : public WmiResultSteps {
  public:
-  explicit OsCaptionSteps(char* section) : text_(section, kOsCaptionBufferSize) {}
+  explicit OsCaptionSteps(char* section) : text_(section, kOsSectionSize) {}
 
   void Visit(IWbemClassObject& object, PropertyReader& properties) override {
     HeapBuffer caption_text;

@@ -6,18 +6,16 @@
 // false, with nothing appended, when a step of the connection failed.
 #pragma once
 
-#include <cstddef>
-
-// The section buffers these fill, in bytes, the NUL included.
-constexpr size_t kOsCaptionBufferSize = 128;
-constexpr size_t kDiskModelsBufferSize = 256;
+// The section buffers these fill have the rooms that report_sections.h
+// gives them (kOsSectionSize, kDiskModelSectionSize).
+#include "pcinfo/report_sections.h"
 
 // Appends "Caption" and "CSDVersion" of each Win32_OperatingSystem and a
-// line feed; the buffer has 128 bytes. A line too long is cut at the last
-// byte that leaves room for its line feed.
+// line feed; the buffer has kOsSectionSize bytes. A line too long is cut
+// at the last byte that leaves room for its line feed.
 bool QueryOsCaption(char* section);
 // Appends "Model;" for each Win32_DiskDrive on an IDE, SCSI, SATA or ATA
-// interface (USB drives left out), then a line feed; the buffer has 256
-// bytes. Models that do not fit whole are left out from the first such
-// one on; the line feed always fits.
+// interface (USB drives left out), then a line feed; the buffer has
+// kDiskModelSectionSize bytes. Models that do not fit whole are left out
+// from the first such one on; the line feed always fits.
 bool QueryDiskModels(char* section);

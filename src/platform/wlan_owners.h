@@ -1,13 +1,15 @@
 // Owners for what the WLAN service hands out: the client handle, closed
 // with WlanCloseHandle, and the lists it allocates, given back with
-// WlanFreeMemory. Each releases on every path.
+// WlanFreeMemory. Each releases on every path, through the library it
+// came from; declare them after that library, so that they go first.
 #pragma once
 
+#include "platform/wlan_library.h"
 #include "platform_api.h"
 
 class WlanClientHandle {
  public:
-  WlanClientHandle() = default;
+  explicit WlanClientHandle(const WlanLibrary& wlan) : wlan_(wlan) {}
   ~WlanClientHandle() { reset(); }
   WlanClientHandle(const WlanClientHandle&) = delete;
   WlanClientHandle& operator=(const WlanClientHandle&) = delete;
@@ -17,17 +19,18 @@ class WlanClientHandle {
     reset();
     DWORD negotiated = 0;
     HANDLE handle = nullptr;
-    if (WlanOpenHandle(clientVersion, nullptr, &negotiated, &handle) != ERROR_SUCCESS) return false;
+    if (wlan_.OpenHandle(clientVersion, nullptr, &negotiated, &handle) != ERROR_SUCCESS) return false;
     handle_ = handle;
     return true;
   }
   void reset() {
-    if (handle_ != nullptr) WlanCloseHandle(handle_, nullptr);
+    if (handle_ != nullptr) wlan_.CloseHandle(handle_, nullptr);
     handle_ = nullptr;
   }
   HANDLE get() const { return handle_; }
 
  private:
+  const WlanLibrary& wlan_;
   HANDLE handle_ = nullptr;
 };
 
@@ -35,7 +38,7 @@ class WlanClientHandle {
 template <typename List>
 class WlanList {
  public:
-  WlanList() = default;
+  explicit WlanList(const WlanLibrary& wlan) : wlan_(wlan) {}
   ~WlanList() { reset(); }
   WlanList(const WlanList&) = delete;
   WlanList& operator=(const WlanList&) = delete;
@@ -46,7 +49,7 @@ class WlanList {
     return &list_;
   }
   void reset() {
-    if (list_ != nullptr) WlanFreeMemory(list_);
+    if (list_ != nullptr) wlan_.FreeMemory(list_);
     list_ = nullptr;
   }
   List* get() const { return list_; }
@@ -54,5 +57,6 @@ class WlanList {
   explicit operator bool() const { return list_ != nullptr; }
 
  private:
+  const WlanLibrary& wlan_;
   List* list_ = nullptr;
 };

@@ -25,6 +25,9 @@ char* CVelquor::ReadComputerName() {
 extern "C" VELQUOR_API int VELQUOR_CALL HD_GetComputerName(char* name) {
   if (name == nullptr) return -1;
   CVelquor probe;
-  CopyToCallerBuffer(name, probe.ReadComputerName());
+  // The probe's field has 64 bytes, the caller's buffer 16: the platform's
+  // names have at most 15 characters, and the copy is bounded by the
+  // caller's room whatever the field holds.
+  CopyToCallerBuffer(name, VELQUOR_COMPUTER_NAME_BUFFER_SIZE, probe.ReadComputerName());
   return 0;
 }

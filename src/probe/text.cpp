@@ -19,4 +19,4 @@ bool AppendBounded(char* buffer, size_t room, const char* text) {
   return CopyBounded(buffer + used, room - used, text);
 }
 
-void CopyToCallerBuffer(char* to, const char* text) { std::strcpy(to, text); }
+void CopyToCallerBuffer(char* to, size_t room, const char* text) { CopyBounded(to, room, text); }

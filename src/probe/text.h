@@ -1,6 +1,6 @@
-// Fixed-size text buffers: every copy inside the library is bounded by the
-// room of its destination. The one unbounded copy, CopyToCallerBuffer, is
-// for the caller's buffers, whose room the public header documents.
+// Fixed-size text buffers: every copy is bounded by the room of its
+// destination, the caller's buffers too, whose room the public header
+// documents (the VELQUOR_*_BUFFER_SIZE constants).
 #pragma once
 
 #include <cstddef>
@@ -14,8 +14,12 @@ bool CopyBounded(char* to, size_t room, const char* text);
 // Returns false when it was cut.
 bool AppendBounded(char* buffer, size_t room, const char* text);
 
-// Copies `text` with its NUL into a caller's buffer, as "%s" would.
-void CopyToCallerBuffer(char* to, const char* text);
+// Copies `text` with its NUL into a caller's buffer of `room` bytes, the
+// room the public header promises for it. Every answer the library gives
+// fits that room, so the caller gets the whole text and its NUL and no
+// byte behind them is touched; a text that did not fit would be cut, not
+// written past the room.
+void CopyToCallerBuffer(char* to, size_t room, const char* text);
 
 template <size_t N>
 bool CopyBounded(char (&to)[N], const char* text) {

@@ -36,11 +36,11 @@ extern "C" VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
 
   try {
     const std::string digits = Md5HexOfText(input);
-    CopyToCallerBuffer(signature, digits.c_str());
+    CopyToCallerBuffer(signature, VELQUOR_SIGNATURE_BUFFER_SIZE, digits.c_str());
   } catch (const std::bad_alloc&) {
     // The 32 digits could not be had (no memory for their text); the
     // caller gets the empty text rather than an exception in its process.
-    CopyToCallerBuffer(signature, "");
+    CopyToCallerBuffer(signature, VELQUOR_SIGNATURE_BUFFER_SIZE, "");
   }
   return 0;
 }

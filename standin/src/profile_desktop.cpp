@@ -12,7 +12,8 @@
 //                   "free_bytes_to_caller": 400, "total_free_bytes": 500,
 //                   "readable": true } ],
 //     "drives_added_after_first_query": [ ... ],
-//     "wlan": { "service_running": true,
+//     "wlan": { "library_present": true, "missing_calls": [ "WlanFreeMemory" ],
+//               "service_running": true,
 //               "interfaces": [ { "guid": "{...}", "description": "...",
 //                                 "networks": [ { "ssid": "HomeNet" },
 //                                               { "ssid_bytes": "41 00 42", "ssid_length": 3 } ] } ] }
@@ -143,7 +144,29 @@ WlanInterfaceModel LoadInterface(ProfileNode& node) {
   return iface;
 }
 
+// The five calls of the WLAN client library, by the names GetProcAddress
+// is asked for.
+const char* const kWlanCalls[] = {"WlanOpenHandle", "WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                                  "WlanFreeMemory", "WlanCloseHandle"};
+
+std::string LoadWlanCallName(const ProfileNode& node) {
+  const std::string name = node.AsString();
+  for (const char* known : kWlanCalls) {
+    if (name == known) return name;
+  }
+  node.Fail("expected one of WlanOpenHandle, WlanEnumInterfaces, WlanGetAvailableNetworkList, WlanFreeMemory, "
+            "WlanCloseHandle");
+}
+
 void LoadWlan(ProfileNode node, WlanModel& wlan) {
+  wlan.library_present = node.Bool("library_present", wlan.library_present);
+  for (ProfileNode& item : node.Items("missing_calls")) {
+    const std::string name = LoadWlanCallName(item);
+    for (const std::string& listed : wlan.missing_calls) {
+      if (listed == name) item.Fail("listed twice");
+    }
+    wlan.missing_calls.push_back(name);
+  }
   wlan.service_running = node.Bool("service_running", wlan.service_running);
   for (ProfileNode& item : node.Items("interfaces")) wlan.interfaces.push_back(LoadInterface(item));
   node.Finish();

@@ -136,6 +136,7 @@ const char* ResourceName(Resource r) {
     case Resource::String: return "BSTR";
     case Resource::WlanHandle: return "WLAN handle";
     case Resource::WlanMemory: return "WLAN memory";
+    case Resource::Module: return "loaded module";
   }
   return "?";
 }

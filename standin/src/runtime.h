@@ -50,6 +50,10 @@ std::shared_ptr<const Machine> Model();
 // returns to its start when a new machine is set.
 void RegisterStateReset(std::function<void()> reset);
 
+// True while a load of the WLAN client library is held (a LoadLibraryExA
+// not yet freed): its calls are reached only through such a load.
+bool WlanLibraryLoaded();
+
 // Device handles. CloseHandle releases them; the target says what the
 // handle was opened on.
 struct HandleTarget {

@@ -81,6 +81,16 @@ GUID ToGuid(const GuidModel& m) {
   return g;
 }
 
+// The library's calls are reached through GetProcAddress on a loaded
+// wlanapi.dll. A call made when no load is held went through a module that
+// was freed (or never loaded): on the platform that is a crash, so here it
+// ends the process too, saying which call it was.
+void RequireLoadedLibrary(const char* name) {
+  if (WlanLibraryLoaded()) return;
+  std::fprintf(stderr, "stand-in: %s called while wlanapi.dll is not loaded\n", name);
+  std::abort();
+}
+
 // The networks an interface sees at this look.
 std::vector<WlanNetworkModel> NetworksInSight(const WlanInterfaceModel& iface, size_t index) {
   if (iface.changing_networks.empty()) return iface.networks;
@@ -96,6 +106,7 @@ extern "C" {
 
 DWORD WINAPI WlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiatedVersion,
                             PHANDLE clientHandle) {
+  RequireLoadedLibrary("WlanOpenHandle");
   PlatformCall call("WlanOpenHandle", {Num(clientVersion), Ptr(reserved), Ptr(negotiatedVersion),
                                        Ptr(clientHandle)});
   if (auto error = call.fault()) return *error;
@@ -120,6 +131,7 @@ DWORD WINAPI WlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiat
 }
 
 DWORD WINAPI WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
+  RequireLoadedLibrary("WlanCloseHandle");
   PlatformCall call("WlanCloseHandle", {HandleText(clientHandle), Ptr(reserved)});
   // As with CloseHandle, the handle is given back even when the call is
   // made to fail.
@@ -136,6 +148,7 @@ DWORD WINAPI WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
 }
 
 DWORD WINAPI WlanEnumInterfaces(HANDLE clientHandle, PVOID reserved, PWLAN_INTERFACE_INFO_LIST* list) {
+  RequireLoadedLibrary("WlanEnumInterfaces");
   PlatformCall call("WlanEnumInterfaces", {HandleText(clientHandle), Ptr(reserved), Ptr(list)});
   if (auto error = call.fault()) return *error;
   if (reserved != nullptr || list == nullptr) return ERROR_INVALID_PARAMETER;
@@ -162,6 +175,7 @@ DWORD WINAPI WlanEnumInterfaces(HANDLE clientHandle, PVOID reserved, PWLAN_INTER
 
 DWORD WINAPI WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* interfaceGuid, DWORD flags,
                                          PVOID reserved, PWLAN_AVAILABLE_NETWORK_LIST* list) {
+  RequireLoadedLibrary("WlanGetAvailableNetworkList");
   PlatformCall call("WlanGetAvailableNetworkList",
                     {HandleText(clientHandle), interfaceGuid == nullptr ? "null" : GuidText(*interfaceGuid),
                      Hex(flags), Ptr(reserved), Ptr(list)});
@@ -196,6 +210,7 @@ DWORD WINAPI WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* interf
 }
 
 void WINAPI WlanFreeMemory(PVOID memory) {
+  RequireLoadedLibrary("WlanFreeMemory");
   PlatformCall call("WlanFreeMemory", {Ptr(memory)});
   if (memory == nullptr) return;
   bool ours = false;

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks libVelquor.dll's tables: exactly the five exports by name, imports
 # from Windows system DLLs only (no MinGW runtime DLL), every expected
-# platform call imported, and GetNativeSystemInfo looked up at run time
-# rather than imported.
+# platform call imported, and GetNativeSystemInfo and the WLAN client
+# library's calls looked up at run time rather than imported: wlanapi.dll is
+# missing on Windows Server without the Wireless LAN Service, and an import
+# of it would keep the DLL from loading there.
 set -euo pipefail
 objdump=${1:?objdump} dll=${2:?dll} expected=${3:?expected imports}
 dump=$("$objdump" -p "$dll")
@@ -14,7 +16,7 @@ if [ "$exports" != "$want" ]; then
 fi
 
 dlls=$(grep -E '^[[:space:]]*DLL Name:' <<<"$dump" | awk '{print tolower($3)}' | sort -u)
-allowed='^(kernel32|user32|advapi32|iphlpapi|wlanapi|ole32|oleaut32|msvcrt)\.dll$'
+allowed='^(kernel32|user32|advapi32|iphlpapi|ole32|oleaut32|msvcrt)\.dll$'
 bad=$(grep -vE "$allowed" <<<"$dlls" || true)
 if [ -n "$bad" ]; then
   echo "imports from DLLs that are not Windows system DLLs:"; echo "$bad"; exit 1
@@ -27,6 +29,9 @@ while read -r name; do
   if ! grep -qx "$name" <<<"$imported"; then echo "not imported: $name"; missing=1; fi
 done <"$expected"
 if grep -qx GetNativeSystemInfo <<<"$imported"; then echo "GetNativeSystemInfo must be looked up at run time"; missing=1; fi
+if grep -qx wlanapi.dll <<<"$dlls" || grep -q '^Wlan' <<<"$imported"; then
+  echo "the WLAN client library must be loaded at run time, not imported"; missing=1
+fi
 [ "$missing" -eq 0 ] || exit 1
 
 echo "exports:"; echo "$exports" | sed 's/^/  /'

@@ -11,6 +11,7 @@
 // set-up only the first time. Such set-ups are counted and bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iostream>
@@ -151,24 +152,49 @@ bool RunReport(std::string& answer) {
          answer.compare(0, caller_text.size(), caller_text) == 0;
 }
 
+// The report once more with a wireless first adapter, so that the sweep
+// reaches the WLAN client library: its loading, the look-up of its calls
+// and the calls themselves.
+bool RunReportWirelessFirst(std::string& answer) {
+  failing_imports::PresentFirstAdapterAsWireless(true);
+  const bool ok = RunReport(answer);
+  failing_imports::PresentFirstAdapterAsWireless(false);
+  return ok;
+}
+
 const ExportCall kExports[] = {
-    {"HD_GetHDSerial", RunSerial}, {"HD_GetMACAddr", RunMac},      {"HD_GetComputerName", RunName},
-    {"HD_Velquor", RunSignature},  {"SYS_GetUserPCInfo", RunReport},
+    {"HD_GetHDSerial", RunSerial},
+    {"HD_GetMACAddr", RunMac},
+    {"HD_GetComputerName", RunName},
+    {"HD_Velquor", RunSignature},
+    {"SYS_GetUserPCInfo", RunReport},
+    {"SYS_GetUserPCInfo_WirelessFirstAdapter", RunReportWirelessFirst},
 };
+
+// Installs the failing stand-ins for one suite and takes them out again.
+void InstallFailingImports() {
+  network_keys.Write();
+  const std::vector<std::string> patched = failing_imports::Install(Dll().module);
+  std::cout << "[ patched  ] " << patched.size() << " imports:";
+  for (const std::string& name : patched) std::cout << ' ' << name;
+  std::cout << "\n";
+}
+
+void UninstallFailingImports() {
+  failing_imports::Uninstall();
+  network_keys.Remove();
+}
 
 class IatSweep : public ::testing::TestWithParam<ExportCall> {
  protected:
-  static void SetUpTestSuite() {
-    network_keys.Write();
-    const std::vector<std::string> patched = failing_imports::Install(Dll().module);
-    std::cout << "[ patched  ] " << patched.size() << " imports:";
-    for (const std::string& name : patched) std::cout << ' ' << name;
-    std::cout << "\n";
-  }
-  static void TearDownTestSuite() {
-    failing_imports::Uninstall();
-    network_keys.Remove();
-  }
+  static void SetUpTestSuite() { InstallFailingImports(); }
+  static void TearDownTestSuite() { UninstallFailingImports(); }
+};
+
+class WirelessBranch : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() { InstallFailingImports(); }
+  static void TearDownTestSuite() { UninstallFailingImports(); }
 };
 
 }  // namespace
@@ -193,6 +219,7 @@ TEST_P(IatSweep, EachPlatformCallFailingInTurnLeavesNoHandleOpen) {
     SCOPED_TRACE("call " + std::to_string(k) + " (" + clean_calls[k - 1] + ") failing, answer \"" + answer + "\"");
     EXPECT_TRUE(ok);
     EXPECT_EQ(failing_imports::FailedCall(), clean_calls[k - 1]);
+    EXPECT_EQ(failing_imports::OutstandingLoads(), 0) << "a module the DLL loaded is still loaded";
     const uint64_t after = CountOpenHandles().count;
     if (after != handles) {
       failing_imports::FailCallNumber(k);
@@ -214,3 +241,49 @@ TEST_P(IatSweep, EachPlatformCallFailingInTurnLeavesNoHandleOpen) {
 
 INSTANTIATE_TEST_SUITE_P(EveryExport, IatSweep, ::testing::ValuesIn(kExports),
                          [](const ::testing::TestParamInfo<ExportCall>& info) { return info.param.name; });
+
+TEST_F(WirelessBranch, LoadsTheWlanLibraryFromTheSystemFolderAndFreesItBeforeReturning) {
+  // This host does not import the WLAN client library, so only the DLL's
+  // own load can bring it into the process.
+  ASSERT_EQ(GetModuleHandleA("wlanapi.dll"), nullptr);
+  failing_imports::FailCallNumber(0);
+  std::string answer;
+  ASSERT_TRUE(RunReportWirelessFirst(answer)) << answer;
+  // Wine's WLAN service opens and lists no interface: "WLAN" alone.
+  EXPECT_EQ(answer.substr(answer.size() - 6), "\nWLAN\n") << answer;
+
+  std::vector<std::string> calls = failing_imports::Calls();
+  const auto load = std::find(calls.begin(), calls.end(), "LoadLibraryExA");
+  ASSERT_NE(load, calls.end());
+  EXPECT_EQ(std::vector<std::string>(load, calls.end()),
+            (std::vector<std::string>{"LoadLibraryExA", "GetProcAddress", "GetProcAddress", "GetProcAddress",
+                                      "GetProcAddress", "GetProcAddress", "WlanOpenHandle", "WlanEnumInterfaces",
+                                      "WlanCloseHandle", "FreeLibrary", "HeapFree"}))
+      << "the library is freed right after its last call, before the adapter list";
+  EXPECT_EQ(failing_imports::OutstandingLoads(), 0);
+  EXPECT_EQ(GetModuleHandleA("wlanapi.dll"), nullptr) << "the DLL left the WLAN client library loaded";
+}
+
+TEST_F(WirelessBranch, AWlanLibraryThatCannotBeHadLeavesWlanAlone) {
+  // Failing the load, or the look-up of any one of the five calls, is a
+  // WLAN service that refuses: the section is "WLAN" with no SSID, and
+  // nothing stays loaded.
+  failing_imports::FailCallNumber(0);
+  std::string answer;
+  ASSERT_TRUE(RunReportWirelessFirst(answer));
+  const std::vector<std::string> clean = failing_imports::Calls();
+  const size_t load = static_cast<size_t>(std::find(clean.begin(), clean.end(), "LoadLibraryExA") - clean.begin());
+  ASSERT_LT(load + 5, clean.size());
+  for (size_t k = load + 1; k <= load + 6; ++k) {
+    failing_imports::FailCallNumber(k);
+    ASSERT_TRUE(RunReportWirelessFirst(answer));
+    SCOPED_TRACE("call " + std::to_string(k) + " (" + failing_imports::FailedCall() + ") failing");
+    EXPECT_EQ(answer.substr(answer.size() - 6), "\nWLAN\n");
+    const std::vector<std::string> calls = failing_imports::Calls();
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "WlanOpenHandle"), 0);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "FreeLibrary"), k == load + 1 ? 0 : 1);
+    EXPECT_EQ(failing_imports::OutstandingLoads(), 0);
+  }
+  failing_imports::FailCallNumber(0);
+  EXPECT_EQ(GetModuleHandleA("wlanapi.dll"), nullptr);
+}

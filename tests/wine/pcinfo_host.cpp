@@ -21,16 +21,6 @@
 
 namespace {
 
-std::vector<std::string> Lines(const std::string& text) {
-  std::vector<std::string> lines;
-  size_t start = 0;
-  for (size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-    lines.push_back(text.substr(start, end - start));
-  }
-  if (start < text.size()) lines.push_back(text.substr(start) + "<no line feed>");
-  return lines;
-}
-
 std::string ScreenLine() {
   char line[64];
   std::snprintf(line, sizeof line, "Screen resolution: %d*%d", GetSystemMetrics(SM_CXSCREEN),

@@ -57,6 +57,7 @@ enum class Resource {
   String,        // BSTR from SysAllocString
   WlanHandle,    // WlanOpenHandle
   WlanMemory,    // lists the WLAN service allocated
+  Module,        // a load of a module by LoadLibraryExA, freed by FreeLibrary
 };
 
 const char* ResourceName(Resource r);

@@ -32,6 +32,8 @@
 
 #define HEAP_ZERO_MEMORY 0x00000008UL
 
+#define LOAD_LIBRARY_SEARCH_SYSTEM32 0x00000800UL
+
 #define DRIVE_UNKNOWN 0
 #define DRIVE_NO_ROOT_DIR 1
 #define DRIVE_REMOVABLE 2
@@ -92,6 +94,9 @@ void WINAPI OutputDebugStringA(LPCSTR text);
 // Library entry and modules
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE module);
 HMODULE WINAPI GetModuleHandleA(LPCSTR name);
+// Modules of the system folder only; each load is freed with FreeLibrary.
+HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags);
+BOOL WINAPI FreeLibrary(HMODULE module);
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name);
 
 // Computer name

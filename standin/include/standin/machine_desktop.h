@@ -78,6 +78,13 @@ struct WlanInterfaceModel {
 };
 
 struct WlanModel {
+  // Whether the system folder has the WLAN client library (wlanapi.dll).
+  // Windows Server has it only with the Wireless LAN Service feature:
+  // without it LoadLibraryExA finds no such module.
+  bool library_present = true;
+  // Calls of that library that GetProcAddress does not find in it (an
+  // older or trimmed library), by name: "WlanOpenHandle" and so on.
+  std::vector<std::string> missing_calls;
   // WlanOpenHandle fails when the WLAN service does not run.
   bool service_running = true;
   std::vector<WlanInterfaceModel> interfaces;

@@ -77,10 +77,14 @@ TEST_F(DiskFaultSweepTest, EachCallFailingInTurnLeavesNothingOpen) {
       const auto calls = standin::Calls();
       ASSERT_GE(calls.size(), k) << m.name;
       const standin::Call& failed = calls[k - 1];
-      // Only a failure of the last switch back leaves another class.
-      const bool switch_back_failed = failed.name == "SetPriorityClass" && failed.args[1] == "0x20";
+      // The process ends in the class it had; only a failure of the last
+      // switch back leaves another, and a class that could not be read
+      // ends as the normal one.
+      const bool switch_back_failed = failed.name == "SetPriorityClass" && failed.args[1] != "0x100";
+      const DWORD expected_class =
+          failed.name == "GetPriorityClass" ? NORMAL_PRIORITY_CLASS : m.machine.storage.priority_class;
       if (m.machine.system.platform_id != 2 && !switch_back_failed) {
-        EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS))
+        EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), expected_class)
             << m.name << ", call " << k << " " << failed.name;
       }
     }

@@ -322,7 +322,7 @@ TEST_F(DiskStandinTest, ProfilesGiveRecordsAsTheyStandOrAsStrings) {
   EXPECT_STREQ(serial, "LEGACY-0001");
   EXPECT_STREQ(model, "OLDIDEDISK2");
   EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{"ReadDrivePortsInWin9X ret:1"}));
-  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
 }
 
 TEST(DiskProfile, RefusesABadStorageSectionNamingTheKey) {

@@ -30,15 +30,16 @@ TEST_F(LegacyPortTest, OneAttemptOpensTheDriverOnceAndSwitchesThePriorityClass) 
   CVelquor probe;
   EXPECT_TRUE(probe.ReadDrivePortsInWin9X());
   EXPECT_EQ(std::string(probe.DiskSerial), "POS1");
-  EXPECT_EQ(Names(), (std::vector<std::string>{"GetCurrentProcess", "SetPriorityClass", "CreateFileA",
-                                               "DeviceIoControl", "CloseHandle", "GetCurrentProcess",
-                                               "SetPriorityClass"}));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"GetCurrentProcess", "GetPriorityClass", "GetCurrentProcess",
+                                               "SetPriorityClass", "CreateFileA", "DeviceIoControl", "CloseHandle",
+                                               "GetCurrentProcess", "SetPriorityClass"}));
   const auto calls = standin::Calls();
-  EXPECT_EQ(calls[1].args, (Args{"current process", "0x100"}));
-  EXPECT_EQ(calls[2].args, (Args{"\\\\.\\IDE21201.VXD", "0x0", "0", "null", "0", "0x4000000", "null"}));
-  EXPECT_EQ(Args(calls[3].args.begin() + 1, calls[3].args.end()),
+  EXPECT_EQ(calls[1].args, (Args{"current process"}));
+  EXPECT_EQ(calls[3].args, (Args{"current process", "0x100"}));
+  EXPECT_EQ(calls[4].args, (Args{"\\\\.\\IDE21201.VXD", "0x0", "0", "null", "0", "0x4000000", "null"}));
+  EXPECT_EQ(Args(calls[5].args.begin() + 1, calls[5].args.end()),
             (Args{"0x1", "null", "0", "ptr", "4108", "ptr", "null"}));
-  EXPECT_EQ(calls[6].args, (Args{"current process", "0x20"}));
+  EXPECT_EQ(calls[8].args, (Args{"current process", "0x20"}));
 }
 
 TEST_F(LegacyPortTest, ReadsAPositionOnlyWhenItAndItsChannelArePresent) {
@@ -74,7 +75,8 @@ TEST_F(LegacyPortTest, WithoutTheDriverNoDriveIsPresent) {
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 }
 
-TEST_F(LegacyPortTest, AProcessInTheHighClassEndsInTheNormalClass) {
+TEST_F(LegacyPortTest, TheProcessEndsInTheClassItHad) {
+  // A host in the high class stays there, after one attempt and after ten.
   standin::Machine m = WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0});
   m.storage.priority_class = HIGH_PRIORITY_CLASS;
   Use(m);
@@ -82,9 +84,8 @@ TEST_F(LegacyPortTest, AProcessInTheHighClassEndsInTheNormalClass) {
   char serial[64], model[64];
   ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
   EXPECT_STREQ(serial, "POS1");
-  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
 
-  // Ten attempts switch the class up and down ten times.
   m.storage.legacy_port.opens = false;
   Use(m);
   ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
@@ -93,8 +94,39 @@ TEST_F(LegacyPortTest, AProcessInTheHighClassEndsInTheNormalClass) {
   std::vector<std::string> expected;
   for (int i = 0; i < 10; ++i) {
     expected.push_back("0x100");
-    expected.push_back("0x20");
+    expected.push_back("0x80");
   }
   EXPECT_EQ(classes, expected);
+  EXPECT_EQ(standin::CountCalls("GetPriorityClass"), 10u);
+  EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
+
+  // Each class the platform knows comes back as it was.
+  const struct {
+    DWORD found;
+    const char* restored;
+  } classes_found[] = {
+      {IDLE_PRIORITY_CLASS, "0x40"}, {NORMAL_PRIORITY_CLASS, "0x20"}, {REALTIME_PRIORITY_CLASS, "0x100"}};
+  for (const auto& c : classes_found) {
+    m.storage.priority_class = c.found;
+    m.storage.legacy_port.opens = true;
+    Use(m);
+    CVelquor probe;
+    EXPECT_TRUE(probe.ReadDrivePortsInWin9X());
+    EXPECT_EQ(CallsNamed("SetPriorityClass").back().args[1], c.restored);
+    EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), c.found);
+  }
+}
+
+TEST_F(LegacyPortTest, AClassThatCannotBeReadEndsAsTheNormalClass) {
+  standin::Machine m = WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0});
+  m.storage.priority_class = HIGH_PRIORITY_CLASS;
+  Use(m);
+  standin::FailEvery("GetPriorityClass", ERROR_ACCESS_DENIED);
+  CVelquor probe;
+  EXPECT_TRUE(probe.ReadDrivePortsInWin9X());
+  std::vector<std::string> classes;
+  for (const standin::Call& c : CallsNamed("SetPriorityClass")) classes.push_back(c.args[1]);
+  EXPECT_EQ(classes, (std::vector<std::string>{"0x100", "0x20"}));
+  standin::ClearFaults();
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 }

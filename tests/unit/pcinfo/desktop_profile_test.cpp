@@ -43,6 +43,15 @@ TEST_F(DesktopProfileTest, TheWirelessLaptopFixtureGivesWlanAndItsFirstNetwork) 
   EXPECT_EQ(m.desktop.processor.system_info_architecture, std::optional<uint16_t>(0));
 }
 
+TEST_F(DesktopProfileTest, AServerWithoutTheWlanLibraryGivesWlanWithNoSsid) {
+  Use(standin::LoadProfileFile(ProfilePath("fixtures/report-server-without-wlan-library.json")));
+  EXPECT_FALSE(standin::CurrentMachine().desktop.wlan.library_present);
+  const std::string report = Report();
+  EXPECT_EQ(report.substr(report.size() - 7), "\n\nWLAN\n") << report;
+  EXPECT_EQ(standin::CountCalls("LoadLibraryExA"), 1u);
+  EXPECT_EQ(standin::CountCalls("WlanOpenHandle"), 0u);
+}
+
 TEST_F(DesktopProfileTest, RefusesABadDesktopSectionNamingTheKey) {
   const struct {
     const char* text;
@@ -66,6 +75,15 @@ TEST_F(DesktopProfileTest, RefusesABadDesktopSectionNamingTheKey) {
       {R"({"desktop": {"wlan": {"interfaces": [{"guid": "{9E8D7C6B-5A49-4382-9170-6F5E4D3C2B1A}", "networks": [{"ssid": "012345678901234567890123456789012"}]}]}}})",
        "bad.json: desktop.wlan.interfaces[0].networks[0].ssid: an SSID has at most 32 bytes"},
       {R"({"desktop": {"wlan": {"running": true}}})", "bad.json: desktop.wlan.running: unknown key"},
+      {R"({"desktop": {"wlan": {"library_present": 0}}})",
+       "bad.json: desktop.wlan.library_present: expected true or false"},
+      {R"({"desktop": {"wlan": {"missing_calls": "WlanOpenHandle"}}})",
+       "bad.json: desktop.wlan.missing_calls: expected an array"},
+      {R"({"desktop": {"wlan": {"missing_calls": ["WlanConnect"]}}})",
+       "bad.json: desktop.wlan.missing_calls[0]: expected one of WlanOpenHandle, WlanEnumInterfaces, "
+       "WlanGetAvailableNetworkList, WlanFreeMemory, WlanCloseHandle"},
+      {R"({"desktop": {"wlan": {"missing_calls": ["WlanOpenHandle", "WlanOpenHandle"]}}})",
+       "bad.json: desktop.wlan.missing_calls[1]: listed twice"},
   };
   for (const auto& c : cases) {
     try {

@@ -1,5 +1,6 @@
 // AppendNetworkKind and AppendWlanSsid: LAN with the first adapter's
 // description, or WLAN with the first network in sight.
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@ namespace {
 const char* const kGuid = "{9E8D7C6B-5A49-4382-9170-6F5E4D3C2B1A}";
 const char* const kSecondGuid = "{0000B0B0-5A49-4382-9170-6F5E4D3C2B1A}";
 const char* const kClient = "handle:1073741824";
+constexpr uint32_t kModuleNotFound = 126;
 
 standin::Machine WirelessFirst(std::vector<standin::WlanInterfaceModel> interfaces) {
   standin::Machine m;
@@ -180,5 +182,106 @@ TEST_F(NetworkKindTest, AnAdapterListThatCannotBeHadLeavesTheSectionEmpty) {
     standin::FailOccurrence("HeapAlloc", occurrence, 8);
     EXPECT_EQ(Section(), "") << occurrence;
     EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), occurrence - 1) << occurrence;
+  }
+}
+
+// ---- The WLAN client library, loaded for the section ------------------------
+
+namespace {
+
+const std::vector<std::string> kLoad = {"wlanapi.dll", "null", "0x800"};  // the system folder only
+
+std::vector<std::string> LookedUp() {
+  std::vector<std::string> names;
+  for (const auto& args : ArgsOf("GetProcAddress")) {
+    if (args[0] == "wlanapi") names.push_back(args[1]);
+  }
+  return names;
+}
+
+const std::vector<std::string> kFiveCalls = {"WlanOpenHandle", "WlanEnumInterfaces", "WlanGetAvailableNetworkList",
+                                             "WlanFreeMemory", "WlanCloseHandle"};
+
+}  // namespace
+
+TEST_F(NetworkKindTest, TheWlanLibraryIsLoadedFromTheSystemFolderAndFreedAfterItsLastCall) {
+  Use(WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})}));
+  EXPECT_EQ(Section(), "WLAN\nVelquorHome\n");
+  EXPECT_EQ(ArgsOf("LoadLibraryExA"), (std::vector<std::vector<std::string>>{kLoad}));
+  EXPECT_EQ(LookedUp(), kFiveCalls);
+  EXPECT_EQ(ArgsOf("FreeLibrary"), (std::vector<std::vector<std::string>>{{"wlanapi"}}));
+  // The load comes before the first WLAN call and is freed after the last.
+  const std::vector<std::string> names = Names();
+  const auto load = std::find(names.begin(), names.end(), "LoadLibraryExA");
+  ASSERT_NE(load, names.end());
+  EXPECT_EQ(std::vector<std::string>(load, load + 6),
+            (std::vector<std::string>{"LoadLibraryExA", "GetProcAddress", "GetProcAddress", "GetProcAddress",
+                                      "GetProcAddress", "GetProcAddress"}));
+  EXPECT_EQ(*(load + 6), "WlanOpenHandle");
+  const auto free = std::find(names.begin(), names.end(), "FreeLibrary");
+  ASSERT_NE(free, names.end());
+  EXPECT_EQ(*(free - 1), "WlanCloseHandle");
+  EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, 1u);
+  EXPECT_EQ(standin::Counter(standin::Resource::Module).released, 1u);
+
+  // A wired first adapter never needs the library.
+  Use(TypicalDesktop());
+  EXPECT_EQ(Section(), "LAN\nIntel(R) Ethernet Connection I219-V\n");
+  EXPECT_EQ(standin::CountCalls("LoadLibraryExA"), 0u);
+}
+
+TEST_F(NetworkKindTest, WithoutTheWlanLibraryTheSectionIsWhatARefusingServiceGives) {
+  // A server without its Wireless LAN Service: the library is not in the
+  // system folder, whatever the adapters see.
+  standin::Machine server = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
+  server.desktop.wlan.library_present = false;
+  Use(server);
+  EXPECT_EQ(Section(), "WLAN\n");
+  EXPECT_EQ(ArgsOf("LoadLibraryExA"), (std::vector<std::vector<std::string>>{kLoad}));
+  EXPECT_EQ(standin::CountCalls("GetProcAddress"), 0u);
+  EXPECT_EQ(standin::CountCalls("FreeLibrary"), 0u);
+  EXPECT_TRUE(WlanCalls().empty());
+  EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, 0u);
+
+  // The same without a wireless adapter first: LAN, as ever.
+  server.network.adapters = {Adapter("Intel(R) Ethernet Controller X550"), Adapter("Intel(R) Wireless-AC 9560", 71)};
+  Use(server);
+  EXPECT_EQ(Section(), "LAN\nIntel(R) Ethernet Controller X550\n");
+  EXPECT_EQ(standin::CountCalls("LoadLibraryExA"), 0u);
+}
+
+TEST_F(NetworkKindTest, ALibraryWithoutOneOfTheFiveCallsIsFreedAndNotUsed) {
+  for (size_t missing = 0; missing < kFiveCalls.size(); ++missing) {
+    standin::Machine m = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
+    m.desktop.wlan.missing_calls = {kFiveCalls[missing]};
+    Use(m);
+    EXPECT_EQ(Section(), "WLAN\n") << kFiveCalls[missing];
+    // The look-up stops at the call that is missing.
+    EXPECT_EQ(LookedUp(), std::vector<std::string>(kFiveCalls.begin(), kFiveCalls.begin() + missing + 1))
+        << kFiveCalls[missing];
+    EXPECT_TRUE(WlanCalls().empty()) << kFiveCalls[missing];
+    EXPECT_EQ(ArgsOf("FreeLibrary"), (std::vector<std::vector<std::string>>{{"wlanapi"}})) << kFiveCalls[missing];
+  }
+}
+
+TEST_F(NetworkKindTest, ALoadOrALookUpThatFailsLeavesWlanAloneAndNothingLoaded) {
+  // The load, each of the five look-ups, and the release itself.
+  const struct {
+    const char* call;
+    uint64_t occurrence;
+    const char* section;
+    uint64_t frees;
+  } cases[] = {
+      {"LoadLibraryExA", 1, "WLAN\n", 0},        {"GetProcAddress", 1, "WLAN\n", 1},
+      {"GetProcAddress", 2, "WLAN\n", 1},        {"GetProcAddress", 3, "WLAN\n", 1},
+      {"GetProcAddress", 4, "WLAN\n", 1},        {"GetProcAddress", 5, "WLAN\n", 1},
+      {"FreeLibrary", 1, "WLAN\nVelquorHome\n", 1},
+  };
+  for (const auto& c : cases) {
+    Use(WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})}));
+    standin::FailOccurrence(c.call, c.occurrence, kModuleNotFound);
+    EXPECT_EQ(Section(), c.section) << c.call << " " << c.occurrence;
+    EXPECT_EQ(standin::CountCalls("FreeLibrary"), c.frees) << c.call << " " << c.occurrence;
+    EXPECT_EQ(standin::Outstanding(), "") << c.call << " " << c.occurrence;
   }
 }

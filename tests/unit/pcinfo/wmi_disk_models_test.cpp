@@ -17,7 +17,7 @@ class DiskModelsTest : public StandinTest {
   static standin::Machine Drives(std::vector<standin::WmiObject> drives) {
     return WithClass("Win32_DiskDrive", std::move(drives));
   }
-  static Outcome Run() { return RunQuery(QueryDiskModels, kDiskModelsBufferSize); }
+  static Outcome Run() { return RunQuery(QueryDiskModels, kDiskModelSectionSize); }
 
   static std::vector<std::string> PropertiesRead() {
     std::vector<std::string> names;
@@ -107,7 +107,7 @@ TEST_F(DiskModelsTest, AFirstNextThatFailsEndsBothWalksAtOnce) {
   standin::Machine m = TypicalMachine();
   Use(m);
   standin::FailEvery("IEnumWbemClassObject::Next", static_cast<uint32_t>(WBEM_E_FAILED));
-  const Outcome os = RunQuery(QueryOsCaption, kOsCaptionBufferSize);
+  const Outcome os = RunQuery(QueryOsCaption, kOsSectionSize);
   EXPECT_EQ(os.text, "");
   EXPECT_TRUE(os.result);
   Use(m);
@@ -146,7 +146,7 @@ TEST_F(DiskModelsTest, TheSecondSectionOfAReportRunsUnderTheSecurityAlreadySet) 
     standin::Machine m = TypicalMachine();
     m.desktop.com = c.com;
     Use(m);
-    const Outcome os = RunQuery(QueryOsCaption, kOsCaptionBufferSize);
+    const Outcome os = RunQuery(QueryOsCaption, kOsSectionSize);
     const Outcome disks = Run();
     EXPECT_EQ(os.text, c.os_text) << c.name;
     EXPECT_TRUE(os.result) << c.name;
@@ -159,7 +159,7 @@ TEST_F(DiskModelsTest, TheSecondSectionOfAReportRunsUnderTheSecurityAlreadySet) 
 
 TEST_F(DiskModelsTest, TheSampleDesktopHasItsOsLineAndItsDiskModelLine) {
   Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
-  EXPECT_EQ(RunQuery(QueryOsCaption, kOsCaptionBufferSize).text, "Microsoft Windows 10 Pro\n");
+  EXPECT_EQ(RunQuery(QueryOsCaption, kOsSectionSize).text, "Microsoft Windows 10 Pro\n");
   EXPECT_EQ(Run().text, "WDC WD10EZEX-08WN4A0;\n");
   EXPECT_EQ(standin::Outstanding(), "");
 }

@@ -18,7 +18,7 @@ class OsCaptionTest : public StandinTest {
   static standin::Machine Os(std::vector<standin::WmiObject> objects) {
     return WithClass("Win32_OperatingSystem", std::move(objects));
   }
-  static Outcome Run() { return RunQuery(QueryOsCaption, kOsCaptionBufferSize); }
+  static Outcome Run() { return RunQuery(QueryOsCaption, kOsSectionSize); }
 
   static std::vector<std::string> ArgsOf(const std::string& name, size_t occurrence = 1) {
     for (const standin::Call& call : standin::Calls()) {
@@ -270,7 +270,7 @@ TEST_F(OsCaptionTest, QueriesOnManyThreadsAtOnceEachGetTheLineAndLeaveNothingOpe
   std::vector<std::thread> threads;
   for (Result& r : results) {
     threads.emplace_back([&r] {
-      char section[kOsCaptionBufferSize] = {};
+      char section[kOsSectionSize] = {};
       r.result = RunWmiSection(QueryOsCaption, section);
       r.text = section;
     });

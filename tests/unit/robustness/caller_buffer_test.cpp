@@ -6,10 +6,13 @@
 #include <cctype>
 #include <cstdint>
 
+#include "probe/text.h"
 #include "robustness/export_runs.h"
+#include "robustness/guarded_buffer.h"
 #include "robustness/machine_answers.h"
 #include "sign/md5.h"
 #include "standin/control.h"
+#include "velquor.h"
 
 namespace {
 
@@ -105,6 +108,43 @@ TEST(CallerBuffersAtTheirLimit, TheLongestAnswersFillTheDocumentedRoomExactly) {
     EXPECT_TRUE(run.untouched_behind_text) << Describe(run);
   }
   EXPECT_EQ(standin::Outstanding(), "");
+}
+
+// Every copy into a caller's buffer is bounded by the room the header
+// documents, not by what the library's own field happens to hold.
+TEST(CallerBuffersAtTheirLimit, ACopyIntoACallersBufferNeverPassesItsRoom) {
+  const struct {
+    size_t room;
+    std::string text;
+    std::string written;
+  } cases[] = {
+      {VELQUOR_COMPUTER_NAME_BUFFER_SIZE, "DESKTOP-4F2K9QZ", "DESKTOP-4F2K9QZ"},  // 15 characters: all of it
+      {VELQUOR_COMPUTER_NAME_BUFFER_SIZE, std::string(63, 'N'), std::string(15, 'N')},  // a full 64-byte field
+      {VELQUOR_MAC_BUFFER_SIZE, "00-1A-2B-3C-4D-5E", "00-1A-2B-3C-4D-5E"},
+      {VELQUOR_SIGNATURE_BUFFER_SIZE, std::string(40, 'f'), std::string(32, 'f')},
+      {VELQUOR_SERIAL_BUFFER_SIZE, "", ""},
+      {1, "abc", ""},
+  };
+  for (const auto& c : cases) {
+    GuardedBuffer buffer(c.room);
+    CopyToCallerBuffer(buffer.data(), buffer.room(), c.text.c_str());
+    EXPECT_EQ(buffer.Text(), c.written) << c.text;
+    EXPECT_TRUE(buffer.GuardsIntact()) << c.text;
+    EXPECT_TRUE(buffer.UntouchedBehindText()) << c.text;
+  }
+}
+
+TEST(CallerBuffersAtTheirLimit, AComputerNameLongerThanThePlatformGivesIsCutAtTheCallersRoom) {
+  // The platform's names have at most 15 characters; a longer one fills
+  // the probe's 64-byte field, and the caller's 16 bytes still hold.
+  standin::Machine machine;
+  machine.system.computer_name = std::string(40, 'L');
+  standin::UseMachine(machine);
+  const ExportRun name = RunExport(Export::ComputerName);
+  EXPECT_EQ(name.result, 0);
+  EXPECT_EQ(name.texts, std::vector<std::string>{std::string(15, 'L')});
+  EXPECT_TRUE(name.guards_intact) << Describe(name);
+  EXPECT_TRUE(name.untouched_behind_text) << Describe(name);
 }
 
 INSTANTIATE_TEST_SUITE_P(OnEveryProfile, CallerBuffers, ::testing::Range<size_t>(0, ProfilesUnderTest().size()),

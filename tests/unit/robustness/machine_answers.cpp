@@ -54,6 +54,17 @@ const std::vector<MachineAnswers>& ProfilesUnderTest() {
           "Screen resolution: 1024*768\n64 bits\nHard disk, total space:0.0GB, free space:0.0GB\n\n",
           {},
       },
+      // A server without the WLAN client library: a wireless first adapter
+      // gives "WLAN" alone, whatever networks it sees.
+      {
+          "fixtures/report-server-without-wlan-library.json",
+          "",
+          "",
+          "3C-EC-EF-01-02-03",
+          "VELQUOR-SRV",
+          "Screen resolution: 1024*768\n64 bits\nHard disk, total space:931.3GB, free space:465.7GB\n\nWLAN\n",
+          {},
+      },
       // Last: the concurrency test runs on it (a wireless first adapter, so
       // reports go through the SSID staging text).
       {

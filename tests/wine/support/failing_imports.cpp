@@ -5,6 +5,7 @@
 #include <oleauto.h>
 #include <wlanapi.h>
 
+#include <cstring>
 #include <mutex>
 
 #include "iat_patch.h"
@@ -16,6 +17,18 @@ std::mutex mutex;
 uint64_t fail_number = 0;
 std::vector<std::string> calls;
 std::string failed_call;
+bool wireless_first = false;
+int64_t outstanding_loads = 0;
+
+bool WirelessFirst() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return wireless_first;
+}
+
+void CountLoad(int64_t change) {
+  std::lock_guard<std::mutex> lock(mutex);
+  outstanding_loads += change;
+}
 
 // Counts the call; true when it is the one to fail.
 bool ShouldFail(const char* name) {
@@ -38,12 +51,15 @@ VELQUOR_REAL(DeviceIoControl);
 VELQUOR_REAL(CloseHandle);
 VELQUOR_REAL(GetVersionExA);
 VELQUOR_REAL(SetPriorityClass);
+VELQUOR_REAL(GetPriorityClass);
 VELQUOR_REAL(GetComputerNameA);
 VELQUOR_REAL(GetLogicalDriveStringsA);
 VELQUOR_REAL(GetDriveTypeA);
 VELQUOR_REAL(GetDiskFreeSpaceExA);
 VELQUOR_REAL(GetModuleHandleA);
 VELQUOR_REAL(GetProcAddress);
+VELQUOR_REAL(LoadLibraryExA);
+VELQUOR_REAL(FreeLibrary);
 VELQUOR_REAL(MultiByteToWideChar);
 VELQUOR_REAL(WideCharToMultiByte);
 VELQUOR_REAL(HeapAlloc);
@@ -112,6 +128,14 @@ BOOL WINAPI FailingSetPriorityClass(HANDLE process, DWORD priorityClass) {
   return real_SetPriorityClass.fn(process, priorityClass);
 }
 
+DWORD WINAPI FailingGetPriorityClass(HANDLE process) {
+  if (ShouldFail("GetPriorityClass")) {
+    SetLastError(ERROR_ACCESS_DENIED);
+    return 0;
+  }
+  return real_GetPriorityClass.fn(process);
+}
+
 BOOL WINAPI FailingGetComputerNameA(LPSTR buffer, LPDWORD size) {
   if (ShouldFail("GetComputerNameA")) {
     SetLastError(ERROR_ACCESS_DENIED);
@@ -150,12 +174,37 @@ HMODULE WINAPI FailingGetModuleHandleA(LPCSTR name) {
   return real_GetModuleHandleA.fn(name);
 }
 
+HMODULE WINAPI FailingLoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
+  if (ShouldFail("LoadLibraryExA")) {
+    SetLastError(ERROR_MOD_NOT_FOUND);
+    return nullptr;
+  }
+  HMODULE module = real_LoadLibraryExA.fn(name, file, flags);
+  if (module != nullptr) CountLoad(+1);
+  return module;
+}
+
+BOOL WINAPI FailingFreeLibrary(HMODULE module) {
+  const bool fail = ShouldFail("FreeLibrary");
+  const BOOL freed = real_FreeLibrary.fn(module);
+  if (freed) CountLoad(-1);
+  if (!fail) return freed;
+  SetLastError(ERROR_INVALID_HANDLE);
+  return FALSE;
+}
+
+// Defined with the WLAN stand-ins below.
+FARPROC WlanEntry(const char* name, FARPROC real);
+
 FARPROC WINAPI FailingGetProcAddress(HMODULE module, LPCSTR name) {
   if (ShouldFail("GetProcAddress")) {
     SetLastError(ERROR_PROC_NOT_FOUND);
     return nullptr;
   }
-  return real_GetProcAddress.fn(module, name);
+  const FARPROC real = real_GetProcAddress.fn(module, name);
+  // The DLL finds the WLAN client library's calls by name; it gets the
+  // failing stand-in of each, which goes on to the real entry.
+  return real != nullptr && HIWORD(reinterpret_cast<ULONG_PTR>(name)) != 0 ? WlanEntry(name, real) : real;
 }
 
 int WINAPI FailingMultiByteToWideChar(UINT codePage, DWORD flags, LPCCH text, int length, LPWSTR wide,
@@ -221,10 +270,15 @@ LSTATUS WINAPI FailingRegCloseKey(HKEY key) {
 
 ULONG WINAPI FailingGetAdaptersInfo(PIP_ADAPTER_INFO list, PULONG size) {
   if (ShouldFail("GetAdaptersInfo")) return ERROR_NOT_SUPPORTED;
-  return real_GetAdaptersInfo.fn(list, size);
+  const ULONG result = real_GetAdaptersInfo.fn(list, size);
+  if (result == ERROR_SUCCESS && list != nullptr && WirelessFirst()) {
+    std::memset(list->Description, 0, sizeof list->Description);
+    std::strcpy(list->Description, kWirelessDescription);
+  }
+  return result;
 }
 
-// ---- wlanapi -----------------------------------------------------------------
+// ---- wlanapi, found through GetProcAddress ------------------------------------
 
 DWORD WINAPI FailingWlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiatedVersion,
                                    PHANDLE client) {
@@ -247,6 +301,35 @@ DWORD WINAPI FailingWlanCloseHandle(HANDLE client, PVOID reserved) {
   const bool fail = ShouldFail("WlanCloseHandle");
   const DWORD closed = real_WlanCloseHandle.fn(client, reserved);
   return fail ? ERROR_INVALID_HANDLE : closed;
+}
+
+// WlanFreeMemory cannot fail, and goes to the real entry unchanged.
+struct WlanStand {
+  const char* name;
+  void* replacement;
+  void** real;
+};
+
+#define VELQUOR_WLAN_STAND(name) \
+  { #name, reinterpret_cast<void*>(&Failing##name), reinterpret_cast<void**>(&real_##name.fn) }
+
+const WlanStand kWlanStands[] = {
+    VELQUOR_WLAN_STAND(WlanOpenHandle),
+    VELQUOR_WLAN_STAND(WlanEnumInterfaces),
+    VELQUOR_WLAN_STAND(WlanGetAvailableNetworkList),
+    VELQUOR_WLAN_STAND(WlanCloseHandle),
+};
+
+#undef VELQUOR_WLAN_STAND
+
+FARPROC WlanEntry(const char* name, FARPROC real) {
+  for (const WlanStand& stand : kWlanStands) {
+    if (std::strcmp(stand.name, name) != 0) continue;
+    std::lock_guard<std::mutex> lock(mutex);
+    *stand.real = reinterpret_cast<void*>(real);
+    return reinterpret_cast<FARPROC>(stand.replacement);
+  }
+  return real;
 }
 
 // ---- user32 ------------------------------------------------------------------
@@ -319,12 +402,15 @@ const Stand kStands[] = {
     VELQUOR_STAND("kernel32.dll", CloseHandle),
     VELQUOR_STAND("kernel32.dll", GetVersionExA),
     VELQUOR_STAND("kernel32.dll", SetPriorityClass),
+    VELQUOR_STAND("kernel32.dll", GetPriorityClass),
     VELQUOR_STAND("kernel32.dll", GetComputerNameA),
     VELQUOR_STAND("kernel32.dll", GetLogicalDriveStringsA),
     VELQUOR_STAND("kernel32.dll", GetDriveTypeA),
     VELQUOR_STAND("kernel32.dll", GetDiskFreeSpaceExA),
     VELQUOR_STAND("kernel32.dll", GetModuleHandleA),
     VELQUOR_STAND("kernel32.dll", GetProcAddress),
+    VELQUOR_STAND("kernel32.dll", LoadLibraryExA),
+    VELQUOR_STAND("kernel32.dll", FreeLibrary),
     VELQUOR_STAND("kernel32.dll", MultiByteToWideChar),
     VELQUOR_STAND("kernel32.dll", WideCharToMultiByte),
     VELQUOR_STAND("kernel32.dll", HeapAlloc),
@@ -334,10 +420,6 @@ const Stand kStands[] = {
     VELQUOR_STAND("advapi32.dll", RegQueryInfoKeyA),
     VELQUOR_STAND("advapi32.dll", RegCloseKey),
     VELQUOR_STAND("iphlpapi.dll", GetAdaptersInfo),
-    VELQUOR_STAND("wlanapi.dll", WlanOpenHandle),
-    VELQUOR_STAND("wlanapi.dll", WlanEnumInterfaces),
-    VELQUOR_STAND("wlanapi.dll", WlanGetAvailableNetworkList),
-    VELQUOR_STAND("wlanapi.dll", WlanCloseHandle),
     VELQUOR_STAND("user32.dll", GetSystemMetrics),
     VELQUOR_STAND("user32.dll", EnumDisplayDevicesA),
     VELQUOR_STAND("ole32.dll", CoInitialize),
@@ -388,6 +470,16 @@ std::vector<std::string> Calls() {
 std::string FailedCall() {
   std::lock_guard<std::mutex> lock(mutex);
   return failed_call;
+}
+
+void PresentFirstAdapterAsWireless(bool on) {
+  std::lock_guard<std::mutex> lock(mutex);
+  wireless_first = on;
+}
+
+int64_t OutstandingLoads() {
+  std::lock_guard<std::mutex> lock(mutex);
+  return outstanding_loads;
 }
 
 }  // namespace failing_imports

@@ -4,8 +4,12 @@
 // real function fails (INVALID_HANDLE_VALUE and a last error, a registry
 // error code, E_FAIL...), and every other call goes on to the real
 // function. A call that releases something (CloseHandle, RegCloseKey,
-// HeapFree, WlanCloseHandle, VariantClear) still releases it when made to
-// fail, as the platform does: the caller has no second chance.
+// HeapFree, FreeLibrary, WlanCloseHandle, VariantClear) still releases it
+// when made to fail, as the platform does: the caller has no second chance.
+//
+// The WLAN client library is not imported but loaded at run time; its calls
+// are reached through the GetProcAddress stand-in, which hands out a
+// failing stand-in for each WLAN call the DLL asks for.
 #pragma once
 
 #ifndef WIN32_LEAN_AND_MEAN
@@ -31,5 +35,15 @@ void FailCallNumber(uint64_t number);
 std::vector<std::string> Calls();
 // The name of the call that was made to fail, or "" when none was.
 std::string FailedCall();
+
+// Wine's adapters are all wired, so the report never takes its wireless
+// branch there. While this is on, the first record GetAdaptersInfo gives
+// the DLL has kWirelessDescription for its description, and the report
+// goes on to the WLAN client library.
+inline constexpr const char* kWirelessDescription = "Wine Wireless Network Adapter";
+void PresentFirstAdapterAsWireless(bool on);
+
+// Modules the DLL loaded through LoadLibraryExA and has not freed.
+int64_t OutstandingLoads();
 
 }  // namespace failing_imports

@@ -29,5 +29,9 @@ const VelquorDll& Dll();
 // The names in a loaded module's export table, in table order.
 std::vector<std::string> ExportedNames(HMODULE module);
 
+// The lines of a report, each without its line feed; a last line that
+// lacks one is marked "<no line feed>".
+std::vector<std::string> Lines(const std::string& text);
+
 // Text without the trailing line feed, for comparing lines.
 std::string Chomp(std::string text);
