@@ -63,6 +63,15 @@ std::string Name(int adapters, int subkeys) {
   return "HD_Velquor/adapters:" + std::to_string(adapters) + "/subkeys:" + std::to_string(subkeys);
 }
 
+uint64_t RegistryCalls(const CallTally& calls) {
+  uint64_t registry = 0;
+  for (const char* name : {"RegOpenKeyExA", "RegQueryValueExA", "RegQueryInfoKeyA", "RegCloseKey", "lstrcmpiA"}) {
+    const auto it = calls.find(name);
+    if (it != calls.end()) registry += it->second;
+  }
+  return registry;
+}
+
 void PrintHeading(const char* corner) {
   std::printf("| %s |", corner);
   for (int s : kSubkeys) std::printf(" %d subkeys |", s);
@@ -127,12 +136,7 @@ int main(int argc, char** argv) {
   for (int a : kAdapters) {
     std::printf("| %d |", a);
     for (int s : kSubkeys) {
-      const CallTally& c = points[{a, s}].calls;
-      uint64_t registry = 0;
-      for (const char* name : {"RegOpenKeyExA", "RegQueryValueExA", "RegQueryInfoKeyA", "RegCloseKey", "lstrcmpiA"}) {
-        const auto it = c.find(name);
-        if (it != c.end()) registry += it->second;
-      }
+      const uint64_t registry = RegistryCalls(points[{a, s}].calls);
       std::printf(" %llu |", static_cast<unsigned long long>(registry));
     }
     std::printf("\n");
@@ -144,12 +148,7 @@ int main(int argc, char** argv) {
   for (int a : kAdapters) {
     std::printf("| %d |", a);
     for (int s : kSubkeys) {
-      const CallTally& c = points[{a, s}].calls;
-      uint64_t registry = 0;
-      for (const char* name : {"RegOpenKeyExA", "RegQueryValueExA", "RegQueryInfoKeyA", "RegCloseKey", "lstrcmpiA"}) {
-        const auto it = c.find(name);
-        if (it != c.end()) registry += it->second;
-      }
+      const uint64_t registry = RegistryCalls(points[{a, s}].calls);
       const uint64_t bound = 4ull * static_cast<uint64_t>(s) + 6ull * static_cast<uint64_t>(a) + 40;
       within = within && registry <= bound;
       std::printf(" %llu / %llu |", static_cast<unsigned long long>(registry), static_cast<unsigned long long>(bound));

@@ -8,18 +8,12 @@
 
 #include "bench_clock.h"
 #include "bench_table.h"
+#include "network_keys.h"
 
 namespace {
 
 const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 const char kConnectionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-
-bool KeyExists(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
 
 // Adds driver instances `from` to `to` - 1 of an unrelated, virtual device.
 bool AddInstances(HKEY adapter_class, int from, int to) {
@@ -80,7 +74,7 @@ double MedianRegistryCall(int rounds) {
 }  // namespace
 
 bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& sizes, int rounds) {
-  if (KeyExists(kClassKey) || KeyExists(kConnectionsKey)) {
+  if (RegistryKeyExists(kClassKey) || RegistryKeyExists(kConnectionsKey)) {
     std::fprintf(stderr, "the network keys exist in this prefix already; the growth run leaves them alone\n");
     return false;
   }
@@ -125,5 +119,5 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
                 adapters, adapters == 1 ? "" : "s", Micros(registry_call).c_str());
   table.Print(title);
   if (!made) std::fprintf(stderr, "could not add the driver instances\n");
-  return made && !KeyExists(kClassKey);
+  return made && !RegistryKeyExists(kClassKey);
 }

@@ -18,24 +18,6 @@ namespace {
 const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 const char kConnectionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
-bool KeyExists(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
-
-std::vector<std::string> AdapterNames() {
-  std::vector<std::string> names;
-  ULONG size = 0;
-  if (GetAdaptersInfo(nullptr, &size) != ERROR_BUFFER_OVERFLOW) return names;
-  std::vector<unsigned char> buffer(size);
-  auto* list = reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data());
-  if (GetAdaptersInfo(list, &size) != ERROR_SUCCESS) return names;
-  for (const IP_ADAPTER_INFO* a = list; a != nullptr; a = a->Next) names.push_back(a->AdapterName);
-  return names;
-}
-
 bool SetInstance(HKEY adapter_class, int number, const std::string& id, DWORD characteristics) {
   char name[16];
   std::snprintf(name, sizeof name, "%04d", number);
@@ -171,7 +153,7 @@ bool MeasureState(const char* state, const VelquorLibrary& now, const VelquorLib
 }  // namespace
 
 bool RunSideBySide(const VelquorLibrary& now, const VelquorLibrary& before, int class_subkeys, int rounds) {
-  if (KeyExists(kClassKey) || KeyExists(kConnectionsKey)) {
+  if (RegistryKeyExists(kClassKey) || RegistryKeyExists(kConnectionsKey)) {
     std::fprintf(stderr, "the network keys exist in this prefix already; the side-by-side run leaves them alone\n");
     return false;
   }
@@ -199,5 +181,5 @@ bool RunSideBySide(const VelquorLibrary& now, const VelquorLibrary& before, int 
   times.Print("Each export: the build of main, this build, and its floor replayed, in one process");
   answers.Print("The answers of both builds");
   std::printf("\nEvery answer the same in both builds: %s.\n", same ? "yes" : "NO");
-  return same && !KeyExists(kClassKey) && !KeyExists(kConnectionsKey);
+  return same && !RegistryKeyExists(kClassKey) && !RegistryKeyExists(kConnectionsKey);
 }
