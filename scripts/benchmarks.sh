@@ -101,15 +101,16 @@ side_run() {
     --side-by-side libVelquor-baseline.dll --class-subkeys 50)
   wineserver -k >/dev/null 2>&1 || true
 }
-if unshare -rn true 2>/dev/null; then
+if command -v ip >/dev/null && unshare -rn ip link add vqtest type bridge 2>/dev/null; then
   export -f side_run
-  unshare -rn bash -c '
+  unshare -rn bash -c 'set -e
     for i in 0 1 2 3 4 5 6 7; do
       ip link add "vq$i" type bridge && ip link set "vq$i" address "02:15:5d:00:00:1$i"
     done
     side_run "$@"' side "$side_prefix" "$root" "$rounds" >"$out/wine-side-by-side.md"
 else
-  echo "(no user namespaces here: the run gets Wine's own adapters)" >"$out/wine-side-by-side.md"
+  echo "(no network namespace with bridge interfaces here: the run gets the machine's own adapters)" \
+    >"$out/wine-side-by-side.md"
   side_run "$PWD/build/windows/wineprefix-bench" "$root" "$rounds" >>"$out/wine-side-by-side.md"
 fi
 

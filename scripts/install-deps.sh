@@ -5,13 +5,14 @@
 #            checks need (MinGW-w64, Wine, CMake, Python, and LLVM's clang-cl
 #            and lld-link for a consumer built as with MSVC)
 #   all      that and everything the native build and its tests need (the C#
-#            example is compiled with Mono's mcs and run with Mono)
+#            example is compiled with Mono's mcs and run with Mono), and
+#            iproute2, with which scripts/benchmarks.sh gives Wine 8 adapters
 set -euo pipefail
 want=${1:-all}
 
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 clang llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
-                 zip unzip pkg-config mono-mcs)
+                 zip unzip pkg-config mono-mcs iproute2)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")
