@@ -1,6 +1,7 @@
 // The machines the benchmarks run the exports on: the sample desktop of
 // profiles/, a large machine built in code from it, and the machines of the
-// growth curve.
+// growth curve. The unit tests freeze the exports' answers on them as well
+// (tests/unit/golden), so a change to a machine here changes those answers.
 #pragma once
 
 #include <string>

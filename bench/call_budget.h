@@ -1,7 +1,9 @@
-// The platform calls each export's behaviour needs at least on a given
-// machine, worked out from the machine's model by following the steps the
-// behaviour prescribes (which devices, keys, values and objects it must
-// look at, in which order, and where it may stop), independently of the
+// The floor of each export on a given machine: the fewest platform calls
+// that give the same answers (texts, return values, debugger lines), worked
+// out from the machine's model by following the steps the behaviour
+// prescribes (which devices, keys, values and objects it must look at, in
+// which order, and where it may stop) and asking the platform nothing
+// twice that it has answered within the call, independently of the
 // library's code.
 //
 // Only calls that reach the platform are counted; formatting into local

@@ -4,15 +4,22 @@
 //   IsPciConnection, ReadMediaSubType: open the network connections key,
 //     format "<name>\Connection" (wsprintfA), open it, read one value,
 //     close both keys: 6 calls when both keys exist.
-//   IsPhysicalAdapter: open the class key, ask its subkey count, then for
-//     each number below the count open "%04u", read "NetCfgInstanceId",
-//     compare it (lstrcmpiA), read "Characteristics" on a match, close the
-//     subkey; close the class key. The scan stops only at a physical match.
-//   ReadMacAddress: a 704-byte list buffer and one GetAdaptersInfo; a
-//     longer list takes a second buffer and call. ReadPhysicalMacAddress
-//     asks the size first, so it always makes two calls.
+//   The fallback's physical-adapter questions: one reading of the class
+//     key serves the whole walk. Open it and ask its subkey count once;
+//     each number below the count is opened once, its "Characteristics"
+//     read, and only where NCF_PHYSICAL is set its "NetCfgInstanceId";
+//     each question compares its adapter name (lstrcmpiA) with the
+//     physical names met so far, and reads on only as far as it needs.
+//     An instance without the flag can answer no question, so the least a
+//     subkey costs is its open, one read and its close.
+//   ReadMacAddress: one GetAdaptersInfo into room for 16 records; a longer
+//     list takes a second buffer and call.
+//   The signature's fallback walks the primary selection's list and takes
+//     its connection answers; only without a list from the primary does it
+//     ask for the size and read (two calls).
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "call_budget_parts.h"
 
@@ -28,6 +35,7 @@ const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E
 constexpr size_t kLongestAdapterName = 248;
 constexpr size_t kTextRoom = 260;
 constexpr size_t kOneRecord = 704;  // sizeof(IP_ADAPTER_INFO) on 64-bit Windows
+constexpr size_t kFirstRoom = 16 * kOneRecord;
 
 // The key at `path` below `from` as RegOpenKeyExA finds it; nullptr when a
 // part is missing or the key refuses to open.
@@ -94,32 +102,76 @@ bool ReadMediaSubType(const Machine& m, const std::string& name, uint32_t& subty
   return true;
 }
 
-bool IsPhysicalAdapter(const Machine& m, const std::string& name, CallTally& calls) {
-  if (name.empty()) return false;
-  Add(calls, "RegOpenKeyExA");
-  const RegistryKey* adapter_class = OpenKey(&m.registry.local_machine, kClassKey);
-  if (adapter_class == nullptr) return false;
-  Add(calls, "RegQueryInfoKeyA");
-  Add(calls, "RegCloseKey");  // the class key, on every path from here
-  const size_t count = adapter_class->subkey_count_unreadable ? 100 : adapter_class->subkeys.size();
-  for (size_t i = 0; i < count; ++i) {
-    char number[16];
-    std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(i));
-    Add(calls, "RegOpenKeyExA");
-    const RegistryKey* instance = OpenKey(adapter_class, number);
-    if (instance == nullptr) continue;
-    Add(calls, "RegCloseKey");
-    Add(calls, "RegQueryValueExA");
-    const RegistryValue* id = ReadValue(instance, "NetCfgInstanceId", kTextRoom);
-    if (id == nullptr) continue;
-    Add(calls, "lstrcmpiA");
-    if (!standin::SameRegistryName(ValueText(*id), name)) continue;
-    Add(calls, "RegQueryValueExA");
-    const RegistryValue* flags = ReadValue(instance, "Characteristics", 4);
-    if (flags != nullptr && (ValueNumber(*flags) & 0x4) != 0) return true;
+// The class key read once for a whole fallback walk, as far as the
+// questions asked need it.
+class ClassKeyReading {
+ public:
+  ClassKeyReading(const Machine& m, CallTally& calls) : m_(m), calls_(calls) {}
+  ~ClassKeyReading() {
+    if (open_) Add(calls_, "RegCloseKey");
   }
-  return false;
-}
+
+  bool IsPhysical(const std::string& name) {
+    if (name.empty()) return false;
+    if (!opened_) Open();
+    for (const std::string& id : physical_) {
+      Add(calls_, "lstrcmpiA");
+      if (standin::SameRegistryName(id, name)) return true;
+    }
+    while (open_) {
+      std::string id;
+      if (!ReadNext(id)) continue;
+      physical_.push_back(id);
+      Add(calls_, "lstrcmpiA");
+      if (standin::SameRegistryName(id, name)) return true;
+    }
+    return false;
+  }
+
+ private:
+  void Open() {
+    opened_ = true;
+    Add(calls_, "RegOpenKeyExA");
+    class_ = OpenKey(&m_.registry.local_machine, kClassKey);
+    if (class_ == nullptr) return;
+    Add(calls_, "RegQueryInfoKeyA");
+    count_ = class_->subkey_count_unreadable ? 100 : class_->subkeys.size();
+    open_ = true;
+    if (count_ == 0) Close();
+  }
+  void Close() {
+    Add(calls_, "RegCloseKey");
+    open_ = false;
+  }
+  bool ReadNext(std::string& id) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(next_++));
+    bool physical = false;
+    Add(calls_, "RegOpenKeyExA");
+    if (const RegistryKey* instance = OpenKey(class_, number)) {
+      Add(calls_, "RegQueryValueExA");
+      const RegistryValue* flags = ReadValue(instance, "Characteristics", 4);
+      if (flags != nullptr && (ValueNumber(*flags) & 0x4) != 0) {
+        Add(calls_, "RegQueryValueExA");
+        const RegistryValue* value = ReadValue(instance, "NetCfgInstanceId", kTextRoom);
+        if (value != nullptr) {
+          id = ValueText(*value);
+          physical = true;
+        }
+      }
+      Add(calls_, "RegCloseKey");
+    }
+    if (next_ >= count_) Close();
+    return physical;
+  }
+
+  const Machine& m_;
+  CallTally& calls_;
+  const RegistryKey* class_ = nullptr;
+  bool opened_ = false, open_ = false;
+  size_t count_ = 0, next_ = 0;
+  std::vector<std::string> physical_;
+};
 
 std::string MacText(const AdapterModel& adapter) {
   char text[18];
@@ -130,20 +182,33 @@ std::string MacText(const AdapterModel& adapter) {
 
 }  // namespace
 
-CallTally PrimaryMacCalls(const Machine& m, std::string* mac_text) {
+namespace {
+
+struct PrimaryWalk {
   CallTally calls;
   std::string mac;
+  bool had_list = false;
+  // IsPciConnection's answers, adapter by adapter as far as it was asked.
+  std::vector<bool> pci;
+};
+
+PrimaryWalk WalkPrimary(const Machine& m) {
+  PrimaryWalk walk;
+  CallTally& calls = walk.calls;
   const auto& adapters = m.network.adapters;
   Add(calls, "HeapAlloc");
   Add(calls, "GetAdaptersInfo");
   Add(calls, "HeapFree");  // the last buffer, on every path
-  if (adapters.size() * kOneRecord > kOneRecord) {
+  if (adapters.size() * kOneRecord > kFirstRoom) {
     Add(calls, "HeapFree");
     Add(calls, "HeapAlloc");
     Add(calls, "GetAdaptersInfo");
   }
+  walk.had_list = !adapters.empty();
   for (const AdapterModel& adapter : adapters) {
-    if (!IsPciConnection(m, adapter.name, calls)) continue;
+    const bool pci = IsPciConnection(m, adapter.name, calls);
+    walk.pci.push_back(pci);
+    if (!pci) continue;
     uint32_t subtype = 0;
     bool wired = false, wireless = false;
     if (ReadMediaSubType(m, adapter.name, subtype, calls)) {
@@ -153,22 +218,35 @@ CallTally PrimaryMacCalls(const Machine& m, std::string* mac_text) {
       wired = adapter.type == 6;
       wireless = adapter.type == 71;
     }
-    if (wired || wireless) mac = MacText(adapter);
+    if (wired || wireless) walk.mac = MacText(adapter);
     if (wired) break;
   }
-  if (mac_text != nullptr) *mac_text = mac;
-  return calls;
+  return walk;
+}
+
+}  // namespace
+
+CallTally PrimaryMacCalls(const Machine& m, std::string* mac_text) {
+  PrimaryWalk walk = WalkPrimary(m);
+  if (mac_text != nullptr) *mac_text = walk.mac;
+  return walk.calls;
 }
 
 CallTally FallbackMacCalls(const Machine& m) {
   CallTally calls;
+  const PrimaryWalk primary = WalkPrimary(m);
   const auto& adapters = m.network.adapters;
-  Add(calls, "GetAdaptersInfo", 2);
-  if (adapters.empty()) return calls;
-  Add(calls, "HeapAlloc");
-  Add(calls, "HeapFree");
-  for (const AdapterModel& adapter : adapters) {
-    if (IsPciConnection(m, adapter.name, calls) || IsPhysicalAdapter(m, adapter.name, calls)) break;
+  if (!primary.had_list) {
+    // No list from the primary selection: the size, then the list.
+    Add(calls, "GetAdaptersInfo", 2);
+    if (adapters.empty()) return calls;
+    Add(calls, "HeapAlloc");
+    Add(calls, "HeapFree");
+  }
+  ClassKeyReading physical(m, calls);
+  for (size_t i = 0; i < adapters.size(); ++i) {
+    const bool pci = i < primary.pci.size() ? primary.pci[i] : IsPciConnection(m, adapters[i].name, calls);
+    if (pci || physical.IsPhysical(adapters[i].name)) break;
   }
   return calls;
 }

@@ -9,7 +9,7 @@
 //   display       EnumDisplayDevicesA for each device and once more
 //   disk space    GetLogicalDriveStringsA twice around a heap buffer;
 //                 GetDriveTypeA per drive, GetDiskFreeSpaceExA per fixed one
-//   network       the 704-byte adapter list (a second buffer and call for a
+//   network       the adapter list, 16 records at first (a second buffer and call for a
 //                 longer list); for a wireless first adapter the WLAN
 //                 client library loaded and its five calls looked up, then
 //                 the service: open, list interfaces, one network list per
@@ -36,6 +36,7 @@ using standin::WmiValue;
 namespace {
 
 constexpr size_t kOneRecord = 704;
+constexpr size_t kFirstRoom = 16 * kOneRecord;
 
 const WmiValue* Property(const WmiObject& object, const char* name) {
   for (const auto& [property, value] : object.properties) {
@@ -174,7 +175,7 @@ CallTally ReportCalls(const Machine& m) {
   Add(calls, "HeapAlloc");
   Add(calls, "GetAdaptersInfo");
   Add(calls, "HeapFree");
-  if (adapters.size() * kOneRecord > kOneRecord) {
+  if (adapters.size() * kOneRecord > kFirstRoom) {
     Add(calls, "HeapFree");
     Add(calls, "HeapAlloc");
     Add(calls, "GetAdaptersInfo");

@@ -1,6 +1,6 @@
 // What each export costs over the machine stand-in: the time per call, and
-// the number of platform calls it makes beside the number its behaviour
-// needs at least on the same machine (call_budget.h), on the sample desktop
+// the number of platform calls it makes beside its floor, the fewest calls
+// that give the same answers on the same machine (call_budget.h), on the sample desktop
 // and on large machines.
 //
 // The call counts come from the stand-in's recorder, in one untimed call
@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   std::printf("One stand-in call (GetLastError, recording off) costs %s; the last column is the time\n"
               "divided by (platform calls x that cost).\n\n",
               Nanoseconds(one_call).c_str());
-  PrintRow({"export", "machine", "time per call", "platform calls", "needed at least", "beyond the minimum",
+  PrintRow({"export", "machine", "time per call", "platform calls", "floor", "beyond the floor",
             "time / calls"});
   std::printf("|---|---|---:|---:|---:|---|---:|\n");
   for (const MachineCase& machine : machines) {
@@ -166,14 +166,14 @@ int main(int argc, char** argv) {
     }
   }
 
-  // Per machine, every call name: made (needed) by each export.
+  // Per machine, every call name: made (floor) by each export.
   for (const MachineCase& machine : machines) {
     std::set<std::string> names;
     for (Export e : machine.exports) {
       for (const auto& entry : measured[BenchmarkName(e, machine)].calls) names.insert(entry.first);
       for (const auto& entry : measured[BenchmarkName(e, machine)].needed) names.insert(entry.first);
     }
-    std::printf("\n### Platform calls by name, machine \"%s\": made (needed)\n\n", machine.label.c_str());
+    std::printf("\n### Platform calls by name, machine \"%s\": made (floor)\n\n", machine.label.c_str());
     std::vector<std::string> heading = {"call"};
     for (Export e : machine.exports) heading.push_back(ExportName(e));
     PrintRow(heading);

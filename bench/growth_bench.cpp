@@ -1,11 +1,12 @@
 // How the signature's cost grows with the network configuration, over the
 // machine stand-in. On the growth machine (bench_machines.h) no adapter is
 // a PCI connection, so HD_Velquor's primary selection finds nothing and the
-// fallback asks IsPhysicalAdapter about adapter after adapter, each
-// question a scan of the network class key. The program counts HD_Velquor's
-// platform calls for 1 to 64 adapters and 10 to 1,000 class subkeys beside
-// the number the behaviour needs, times the call, and prints Markdown
-// tables:
+// fallback asks about the driver instance of adapter after adapter; one
+// reading of the network class key answers all of them. The program counts
+// HD_Velquor's platform calls for 1 to 64 adapters and 10 to 1,000 class
+// subkeys beside the floor (the fewest calls that give the same answer),
+// checks the registry calls against 4 per subkey, 6 per adapter and 40,
+// times the call, and prints Markdown tables:
 //
 //   velquor_growth_bench [Google Benchmark flags]
 #include <benchmark/benchmark.h>
@@ -26,7 +27,7 @@
 namespace {
 
 const int kAdapters[] = {1, 2, 4, 8, 16, 32, 64};
-const int kSubkeys[] = {10, 30, 100, 300, 1000};
+const int kSubkeys[] = {10, 30, 50, 100, 300, 1000};
 
 struct Point {
   standin::Machine machine;
@@ -60,6 +61,15 @@ void TimeSignature(benchmark::State& state, const standin::Machine* machine) {
 
 std::string Name(int adapters, int subkeys) {
   return "HD_Velquor/adapters:" + std::to_string(adapters) + "/subkeys:" + std::to_string(subkeys);
+}
+
+uint64_t RegistryCalls(const CallTally& calls) {
+  uint64_t registry = 0;
+  for (const char* name : {"RegOpenKeyExA", "RegQueryValueExA", "RegQueryInfoKeyA", "RegCloseKey", "lstrcmpiA"}) {
+    const auto it = calls.find(name);
+    if (it != calls.end()) registry += it->second;
+  }
+  return registry;
 }
 
 void PrintHeading(const char* corner) {
@@ -98,7 +108,7 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   benchmark::Shutdown();
 
-  std::printf("\n### HD_Velquor platform calls as adapters and class subkeys grow (made, needed)\n\n");
+  std::printf("\n### HD_Velquor platform calls as adapters and class subkeys grow (made, floor)\n\n");
   PrintHeading("adapters");
   for (int a : kAdapters) {
     std::printf("| %d |", a);
@@ -110,7 +120,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
   }
 
-  std::printf("\n### Calls beyond the minimum at each point\n\n");
+  std::printf("\n### Calls beyond the floor at each point\n\n");
   PrintHeading("adapters");
   for (int a : kAdapters) {
     std::printf("| %d |", a);
@@ -126,16 +136,26 @@ int main(int argc, char** argv) {
   for (int a : kAdapters) {
     std::printf("| %d |", a);
     for (int s : kSubkeys) {
-      const CallTally& c = points[{a, s}].calls;
-      uint64_t registry = 0;
-      for (const char* name : {"RegOpenKeyExA", "RegQueryValueExA", "RegQueryInfoKeyA", "RegCloseKey", "lstrcmpiA"}) {
-        const auto it = c.find(name);
-        if (it != c.end()) registry += it->second;
-      }
+      const uint64_t registry = RegistryCalls(points[{a, s}].calls);
       std::printf(" %llu |", static_cast<unsigned long long>(registry));
     }
     std::printf("\n");
   }
+
+  std::printf("\n### Registry calls against 4 per subkey + 6 per adapter + 40 (made / bound)\n\n");
+  PrintHeading("adapters");
+  bool within = true;
+  for (int a : kAdapters) {
+    std::printf("| %d |", a);
+    for (int s : kSubkeys) {
+      const uint64_t registry = RegistryCalls(points[{a, s}].calls);
+      const uint64_t bound = 4ull * static_cast<uint64_t>(s) + 6ull * static_cast<uint64_t>(a) + 40;
+      within = within && registry <= bound;
+      std::printf(" %llu / %llu |", static_cast<unsigned long long>(registry), static_cast<unsigned long long>(bound));
+    }
+    std::printf("\n");
+  }
+  std::printf("\nEvery point within its bound: %s.\n", within ? "yes" : "NO");
 
   const double base = reporter.Nanoseconds(Name(1, 10));
   std::printf("\n### HD_Velquor time over the stand-in, as a multiple of 1 adapter and 10 subkeys (%.1f us)\n\n",
@@ -155,9 +175,12 @@ int main(int argc, char** argv) {
   }
 
   std::printf("\n### HD_GetMACAddr platform calls on the same machines (no fallback; independent of the subkeys)\n\n");
-  std::printf("| adapters | platform calls |\n|---|---:|\n");
+  std::printf("| adapters | platform calls | of which GetAdaptersInfo |\n|---|---:|---:|\n");
   for (int a : kAdapters) {
-    std::printf("| %d | %llu |\n", a, static_cast<unsigned long long>(Total(points[{a, kSubkeys[0]}].mac_calls)));
+    const CallTally& mac = points[{a, kSubkeys[0]}].mac_calls;
+    const auto list_calls = mac.count("GetAdaptersInfo") ? mac.at("GetAdaptersInfo") : 0;
+    std::printf("| %d | %llu | %llu |\n", a, static_cast<unsigned long long>(Total(mac)),
+                static_cast<unsigned long long>(list_calls));
   }
   return 0;
 }

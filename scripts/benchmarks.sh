@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every benchmark and writes their tables: the native ones
 # over the machine stand-in (what each export costs and how many platform
-# calls it makes beside the number it needs; how the signature's cost grows
-# with adapters and class subkeys; MD5 against OpenSSL), then the Windows
-# benchmark host under Wine (each export beside the platform calls a host
-# would make instead, in one process).
+# calls it makes beside its floor, the fewest calls that give the same
+# answers; how the signature's cost grows with adapters and class subkeys;
+# MD5 against OpenSSL), then the Windows benchmark host under Wine (each
+# export beside the platform calls a host would make instead, in one
+# process). A build of an earlier commit (VELQUOR_BASELINE, 5f4558d by
+# default: the library before its calls were cut down to the floor) runs
+# beside this one: natively its benchmarks in the same run, under Wine its
+# DLL in the same process, on a machine of 8 adapters (a network namespace
+# of its own with 8 bridge interfaces, when user namespaces are allowed).
 #
 #   scripts/benchmarks.sh [ROUNDS]     ROUNDS: Wine rounds, 51 by default
 #
@@ -27,6 +32,26 @@ cmake --build --preset linux -j "$jobs" --target velquor_export_bench velquor_gr
 cmake --preset windows >/dev/null
 cmake --build --preset windows -j "$jobs" --target velquor velquor_wine_bench >/dev/null
 
+baseline=${VELQUOR_BASELINE:-5f4558d}
+baseline_commit=$(git rev-parse --short "$baseline")
+base=build/baseline/src
+echo "== building the baseline $baseline_commit (in $base)"
+if [ "$(cat build/baseline/commit 2>/dev/null)" != "$baseline_commit" ]; then
+  rm -rf build/baseline
+  mkdir -p "$base"
+  git archive "$baseline_commit" | tar -x -C "$base"
+  echo "$baseline_commit" >build/baseline/commit
+fi
+(
+  cd "$base"
+  cmake --preset linux >/dev/null
+  cmake --build --preset linux -j "$jobs" --target velquor_export_bench velquor_growth_bench >/dev/null
+  cmake --preset windows >/dev/null
+  cmake --build --preset windows -j "$jobs" --target velquor >/dev/null
+)
+# Under another name, so that both load into one process.
+cp "$base/build/windows/bin/libVelquor.dll" build/windows/bin/libVelquor-baseline.dll
+
 # The Markdown part of a benchmark's output: from its first heading on.
 tables() { sed -n '/^### /,$p' "$1"; }
 
@@ -39,6 +64,11 @@ build/linux/bin/velquor_growth_bench --benchmark_min_time=0.1 --benchmark_repeti
 echo "== native: the WMI lock"
 build/linux/bin/velquor_wmi_section_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   >"$out/native-wmi-lock.txt"
+echo "== native, the baseline $baseline_commit: exports and growth"
+"$base/build/linux/bin/velquor_export_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
+  >"$out/native-exports-baseline.txt"
+"$base/build/linux/bin/velquor_growth_bench" --benchmark_min_time=0.1 --benchmark_repetitions=3 \
+  --benchmark_report_aggregates_only=true >"$out/native-growth-baseline.txt"
 echo "== native: MD5"
 build/linux/bin/velquor_md5_bench --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   >"$out/native-md5.txt"
@@ -63,6 +93,31 @@ root=$PWD
     >"$root/$out/wine-class-key-growth.md"
 )
 
+echo "== Wine: this build beside the baseline $baseline_commit, 8 adapters ($rounds rounds)"
+# Wine lists one adapter per Linux interface. A network namespace of the
+# run's own, with 8 bridge interfaces, gives it 8 adapters; its Wine prefix
+# and server live only in there.
+side_prefix=$PWD/build/windows/wineprefix-bench-8nics
+side_run() {
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  scripts/wine-prefix.sh "$WINEPREFIX" >/dev/null
+  (cd build/windows/bin && "$2/scripts/wine-run.sh" velquor_wine_bench.exe --rounds "$3" \
+    --side-by-side libVelquor-baseline.dll --class-subkeys 50)
+  wineserver -k >/dev/null 2>&1 || true
+}
+if command -v ip >/dev/null && unshare -rn ip link add vqtest type bridge 2>/dev/null; then
+  export -f side_run
+  unshare -rn bash -c 'set -e
+    for i in 0 1 2 3 4 5 6 7; do
+      ip link add "vq$i" type bridge && ip link set "vq$i" address "02:15:5d:00:00:1$i"
+    done
+    side_run "$@"' side "$side_prefix" "$root" "$rounds" >"$out/wine-side-by-side.md"
+else
+  echo "(no network namespace with bridge interfaces here: the run gets the machine's own adapters)" \
+    >"$out/wine-side-by-side.md"
+  side_run "$PWD/build/windows/wineprefix-bench" "$root" "$rounds" >>"$out/wine-side-by-side.md"
+fi
+
 {
   echo "## Machine"
   echo
@@ -80,6 +135,11 @@ root=$PWD
   tables "$out/native-growth.txt"
   echo
   tables "$out/native-wmi-lock.txt"
+  echo "## Native, the baseline $baseline_commit in the same run"
+  echo
+  tables "$out/native-exports-baseline.txt"
+  echo
+  tables "$out/native-growth-baseline.txt"
   echo
   echo "### MD5 against OpenSSL"
   echo
@@ -95,6 +155,9 @@ root=$PWD
   echo
   echo "## Under Wine: HD_Velquor as the network class key grows"
   cat "$out/wine-class-key-growth.md"
+  echo
+  echo "## Under Wine: this build beside the baseline $baseline_commit, and each export's floor"
+  cat "$out/wine-side-by-side.md"
 } >"$out/tables.md"
 
 cat "$out/tables.md"

@@ -7,14 +7,15 @@
 #            and LLVM's clang-cl and lld-link for a consumer built as with MSVC)
 #   all      that and everything the native build and its tests need (the C#
 #            example is compiled with Mono's mcs and run with Mono; the Python
-#            wheel is tested in a venv of Debian's Python, with its pytest)
+#            wheel is tested in a venv of Debian's Python, with its pytest), and
+#            iproute2, with which scripts/benchmarks.sh gives Wine 8 adapters
 set -euo pipefail
 want=${1:-all}
 
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 python3-jsonschema
                   nlohmann-json3-dev clang llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
-                 zip unzip pkg-config mono-mcs python3-venv python3-pytest)
+                 zip unzip pkg-config mono-mcs python3-venv python3-pytest iproute2)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")

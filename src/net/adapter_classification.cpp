@@ -12,16 +12,6 @@
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
 
-namespace {
-
-// The physical-adapter bit of a driver instance's "Characteristics".
-constexpr uint32_t kNcfPhysical = 0x4;
-// Tried when the class key cannot tell how many subkeys it has.
-constexpr DWORD kInstancesWhenCountUnknown = 100;
-constexpr size_t kInstanceNameRoom = 128;
-
-}  // namespace
-
 bool CVelquor::IsPciConnection(const char* adapterName) {
   if (adapterName == nullptr) return false;
   UniqueHkey connections;

@@ -1,14 +1,8 @@
 #include "net/adapter_list.h"
 
-namespace {
-
-constexpr ULONG kOneRecord = sizeof(IP_ADAPTER_INFO);
-
-}  // namespace
-
-const IP_ADAPTER_INFO* ReadAdapterListFromOneRecord(HeapBuffer& list) {
-  if (!list.allocate(kOneRecord)) return nullptr;
-  ULONG size = kOneRecord;
+const IP_ADAPTER_INFO* ReadAdapterList(HeapBuffer& list) {
+  if (!list.allocate(kFirstAdapterListRoom)) return nullptr;
+  ULONG size = kFirstAdapterListRoom;
   ULONG result = GetAdaptersInfo(list.as<IP_ADAPTER_INFO>(), &size);
   if (result == ERROR_BUFFER_OVERFLOW) {
     if (!list.allocate(size)) return nullptr;

@@ -6,10 +6,14 @@
 #include "platform/heap_buffer.h"
 #include "platform_api.h"
 
-// Starts with room for one record (704 bytes on x64); when the platform
-// asks for more, reads once more into a buffer of the size it reported.
-// There is no third attempt: a list that grew again in between fails.
-const IP_ADAPTER_INFO* ReadAdapterListFromOneRecord(HeapBuffer& list);
+// Room for 16 records (704 bytes each on x64) in the first buffer: the
+// adapters of nearly every machine fit, so one call gives the list.
+inline constexpr ULONG kFirstAdapterListRoom = 16 * sizeof(IP_ADAPTER_INFO);
+
+// Starts with kFirstAdapterListRoom; when the platform asks for more,
+// reads once more into a buffer of the size it reported. There is no third
+// attempt: a list that grew again in between fails.
+const IP_ADAPTER_INFO* ReadAdapterList(HeapBuffer& list);
 
 // Asks for the size first with no buffer, then reads into a buffer of that
 // size.

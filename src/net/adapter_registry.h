@@ -21,6 +21,14 @@ inline constexpr uint32_t kRegistryTextRoom = 260;
 // 248 + "\Connection" (11) + NUL = 260.
 inline constexpr size_t kLongestAdapterName = 248;
 
+// The physical-adapter bit of a driver instance's "Characteristics".
+inline constexpr uint32_t kNcfPhysical = 0x4;
+// The instance numbers tried when the class key cannot tell how many
+// subkeys it has.
+inline constexpr uint32_t kInstancesWhenCountUnknown = 100;
+// Room of an instance's subkey name ("%04u").
+inline constexpr size_t kInstanceNameRoom = 128;
+
 // Opens `path` under `parent` for reading into `key`. The owner takes the
 // key only when the platform answered ERROR_SUCCESS.
 bool OpenRegistryKey(HKEY parent, const char* path, UniqueHkey& key);

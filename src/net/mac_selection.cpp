@@ -5,7 +5,8 @@
 // each qualifying address on its way.
 #include "net/adapter_list.h"
 #include "net/adapter_media.h"
-#include "platform/heap_buffer.h"
+#include "net/mac_selections.h"
+#include "net/physical_instance_scan.h"
 #include "probe/velquor_probe.h"
 
 namespace {
@@ -15,37 +16,50 @@ const char kNoAdapterList[] = "";
 
 }  // namespace
 
-const char* CVelquor::ReadMacAddress() {
-  HeapBuffer list;
-  const IP_ADAPTER_INFO* first = ReadAdapterListFromOneRecord(list);
-  if (first == nullptr) return kNoAdapterList;
+bool MacSelections::IsPciConnection(size_t position, const IP_ADAPTER_INFO& adapter) {
+  if (position < pci_.size() && pci_[position] != Pci::NotAsked) return pci_[position] == Pci::Yes;
+  const bool pci = probe_.IsPciConnection(adapter.AdapterName);
+  if (position < pci_.size()) pci_[position] = pci ? Pci::Yes : Pci::No;
+  return pci;
+}
 
-  for (const IP_ADAPTER_INFO* adapter = first; adapter != nullptr; adapter = adapter->Next) {
-    if (!IsPciConnection(adapter->AdapterName)) continue;
+const char* MacSelections::Primary() {
+  first_ = ReadAdapterList(list_);
+  if (first_ == nullptr) return kNoAdapterList;
+
+  size_t position = 0;
+  for (const IP_ADAPTER_INFO* adapter = first_; adapter != nullptr; adapter = adapter->Next, ++position) {
+    if (!IsPciConnection(position, *adapter)) continue;
     uint32_t subType = 0;
     // A subtype that was read decides alone; the record's type counts only
     // when there is none.
-    const AdapterMedia media = ReadMediaSubType(adapter->AdapterName, &subType) ? MediaFromSubType(subType)
-                                                                                : MediaFromType(adapter->Type);
+    const AdapterMedia media = probe_.ReadMediaSubType(adapter->AdapterName, &subType) ? MediaFromSubType(subType)
+                                                                                       : MediaFromType(adapter->Type);
     if (media == AdapterMedia::Neither) continue;
     // The first six address bytes, whatever AddressLength says: the record
     // always holds eight.
-    FormatMacAddress(adapter->Address);
+    probe_.FormatMacAddress(adapter->Address);
     if (media == AdapterMedia::Wired) break;
   }
-  return MacAddress;
+  return probe_.MacAddress;
 }
 
-char* CVelquor::ReadPhysicalMacAddress() {
-  HeapBuffer list;
-  const IP_ADAPTER_INFO* first = ReadAdapterListAfterSizeQuery(list);
-  if (first == nullptr) return MacAddress;
+char* MacSelections::Fallback() {
+  if (first_ == nullptr) first_ = ReadAdapterListAfterSizeQuery(list_);
+  if (first_ == nullptr) return probe_.MacAddress;
 
-  for (const IP_ADAPTER_INFO* adapter = first; adapter != nullptr; adapter = adapter->Next) {
+  // One reading of the class key serves every adapter's question.
+  PhysicalInstanceScan physical;
+  size_t position = 0;
+  for (const IP_ADAPTER_INFO* adapter = first_; adapter != nullptr; adapter = adapter->Next, ++position) {
     // Written before the stop test: the walk ends on the MAC text of the
     // adapter it stopped at, or of the nearest earlier one that qualified.
-    if (FallbackAddressQualifies(adapter->AddressLength)) FormatMacAddress(adapter->Address);
-    if (IsPciConnection(adapter->AdapterName) || IsPhysicalAdapter(adapter->AdapterName)) break;
+    if (FallbackAddressQualifies(adapter->AddressLength)) probe_.FormatMacAddress(adapter->Address);
+    if (IsPciConnection(position, *adapter) || physical.NamesPhysicalAdapter(probe_, adapter->AdapterName)) break;
   }
-  return MacAddress;
+  return probe_.MacAddress;
 }
+
+const char* CVelquor::ReadMacAddress() { return MacSelections(*this).Primary(); }
+
+char* CVelquor::ReadPhysicalMacAddress() { return MacSelections(*this).Fallback(); }

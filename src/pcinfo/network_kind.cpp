@@ -1,5 +1,6 @@
 // AppendNetworkKind: "LAN" and the first adapter's description, or "WLAN"
 // and the first wireless network in sight.
+#include "net/adapter_list.h"
 #include "pcinfo/report_sections.h"
 #include "pcinfo/report_text.h"
 #include "platform/heap_buffer.h"
@@ -8,9 +9,9 @@
 #include "probe/velquor_probe.h"
 
 void CVelquor::AppendNetworkKind(char* section) {
-  // One record fits at first; a longer list gets one more try with the
-  // size the platform asked for.
-  ULONG size = sizeof(IP_ADAPTER_INFO);
+  // The first buffer holds 16 records; a longer list gets one more try
+  // with the size the platform asked for.
+  ULONG size = kFirstAdapterListRoom;
   HeapBuffer list;
   if (!list.allocate(size)) return;
   ULONG result = GetAdaptersInfo(list.as<IP_ADAPTER_INFO>(), &size);

@@ -4,6 +4,7 @@
 #include <new>
 #include <string>
 
+#include "net/mac_selections.h"
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
 #include "sign/md5.h"
@@ -25,10 +26,14 @@ extern "C" VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
   CVelquor probe;
 
   // The network probes run first, then the disk, all on this one probe.
+  // Both MAC selections walk one reading of the adapter list.
   char mac[CVelquor::kFieldSize];
   std::memset(mac, 0, sizeof mac);
-  CopyBounded(mac, probe.ReadMacAddress());
-  if (MacTextUnusable(mac)) CopyBounded(mac, probe.ReadPhysicalMacAddress());
+  {
+    MacSelections selections(probe);
+    CopyBounded(mac, selections.Primary());
+    if (MacTextUnusable(mac)) CopyBounded(mac, selections.Fallback());
+  }
 
   char input[kSignatureInputSize];
   const char* serial = probe.ReadHardDiskSerial();

@@ -12,6 +12,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "wine_support.h"
@@ -21,6 +22,7 @@
 namespace {
 
 const char kNetworkKey[] = "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
 struct WineAdapter {
   std::string name;
@@ -70,7 +72,32 @@ class ConnectionKeys {
     return ok;
   }
 
+  // A numbered driver instance under the class key.
+  bool WriteInstance(const std::string& number, const std::string& instanceId, DWORD characteristics) {
+    const std::string path = std::string(kClassKey) + "\\" + number;
+    if (!Create(path)) return false;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) != ERROR_SUCCESS) return false;
+    instances_.push_back(path);
+    const bool ok =
+        RegSetValueExA(key, "NetCfgInstanceId", 0, REG_SZ, reinterpret_cast<const BYTE*>(instanceId.c_str()),
+                       static_cast<DWORD>(instanceId.size() + 1)) == ERROR_SUCCESS &&
+        RegSetValueExA(key, "Characteristics", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&characteristics),
+                       sizeof characteristics) == ERROR_SUCCESS;
+    RegCloseKey(key);
+    return ok;
+  }
+
   void Remove() {
+    for (const std::string& path : instances_) {
+      HKEY key = nullptr;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
+        RegDeleteValueA(key, "NetCfgInstanceId");
+        RegDeleteValueA(key, "Characteristics");
+        RegCloseKey(key);
+      }
+    }
+    instances_.clear();
     for (const std::string& path : connections_) {
       HKEY key = nullptr;
       if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path.c_str(), 0, KEY_SET_VALUE, &key) == ERROR_SUCCESS) {
@@ -104,6 +131,7 @@ class ConnectionKeys {
   }
 
   std::vector<std::string> connections_;
+  std::vector<std::string> instances_;
   std::vector<std::string> created_;
 };
 
@@ -169,5 +197,70 @@ TEST(NetworkIdentity, HdGetMacAddrPicksTheAdapterThatTheKeysMakeTheWiredPciOne) 
       EXPECT_EQ(DllMacAddress(), chosen ? adapters[*chosen].mac : "") << c.what;
     }
     EXPECT_EQ(DllMacAddress(), "") << c.what << ": with the keys removed";
+  }
+}
+
+namespace {
+
+std::string LowerCase(std::string text) {
+  for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  return text;
+}
+
+std::string DllSignature() {
+  char signature[33];
+  std::memset(signature, 'x', sizeof signature);
+  EXPECT_EQ(Dll().HD_Velquor(signature), 0);
+  return std::string(signature, strnlen(signature, sizeof signature));
+}
+
+struct SignatureCase {
+  const char* what;
+  bool pci;
+  std::optional<DWORD> mediaSubType;
+  // Driver instances under the class key, by the adapters' list: number,
+  // adapter index, lower-cased name, characteristics.
+  std::vector<std::tuple<const char*, size_t, bool, DWORD>> instances;
+  // The adapter whose MAC text the signature holds (the primary selection
+  // or the fallback), by its place in a list of `count`.
+  std::function<size_t(size_t count)> signed_adapter;
+};
+
+}  // namespace
+
+TEST(NetworkIdentity, HdVelquorSignsThePrimaryChoiceOrTheFallbacksOverTheSameList) {
+  const std::vector<WineAdapter> adapters = WineAdapters();
+  ASSERT_FALSE(adapters.empty()) << "Wine lists no adapter";
+  char serial[64] = {}, model[64] = {};
+  ASSERT_EQ(Dll().HD_GetHDSerial(serial, model), 0);
+  const std::string pci = "PCI\\VEN_8086&DEV_100E&SUBSYS_001E8086&REV_02\\VELQUOR_TEST_" +
+                          std::to_string(GetCurrentProcessId());
+  const std::string usb = "USB\\VID_0BDA&PID_8153\\VELQUOR_TEST_" + std::to_string(GetCurrentProcessId());
+  const SignatureCase cases[] = {
+      {"wired PCI adapters: the primary selection's first", true, 1u, {}, [](size_t) { return size_t{0}; }},
+      {"PCI adapters of subtype 0: the primary gives nothing, the fallback stops at the first PCI one", true, 0u,
+       {}, [](size_t) { return size_t{0}; }},
+      {"off the PCI bus without a class key: the fallback runs out at the last adapter", false, 1u, {},
+       [](size_t n) { return n - 1; }},
+      {"off the PCI bus: a later instance names the last adapter, in lower case, as physical", false, 1u,
+       {{"0000", 0, false, 0x1}, {"0001", 0, true, 0x9}, {"0002", SIZE_MAX, true, 0x84}},
+       [](size_t n) { return n - 1; }},
+      {"off the PCI bus: the first adapter physical stops the walk there", false, 1u,
+       {{"0000", SIZE_MAX, false, 0x84}, {"0001", 0, true, 0x84}}, [](size_t) { return size_t{0}; }},
+  };
+  for (const SignatureCase& c : cases) {
+    {
+      ConnectionKeys keys;
+      for (const WineAdapter& adapter : adapters) {
+        ASSERT_TRUE(keys.Write(adapter.name, c.pci ? pci : usb, c.mediaSubType)) << c.what;
+      }
+      for (const auto& [number, index, lower, characteristics] : c.instances) {
+        // SIZE_MAX: the last adapter.
+        const std::string& name = adapters[index == SIZE_MAX ? adapters.size() - 1 : index].name;
+        ASSERT_TRUE(keys.WriteInstance(number, lower ? LowerCase(name) : name, characteristics)) << c.what;
+      }
+      const std::string mac = adapters[c.signed_adapter(adapters.size())].mac;
+      EXPECT_EQ(DllSignature(), BcryptMd5Hex(std::string(serial) + "|" + mac)) << c.what << ", MAC " << mac;
+    }
   }
 }

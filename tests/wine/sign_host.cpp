@@ -5,7 +5,6 @@
 
 #include "wine_support.h"
 
-#include <bcrypt.h>
 #include <iphlpapi.h>
 
 #include <cstdio>
@@ -14,27 +13,6 @@
 #include <vector>
 
 namespace {
-
-std::string BcryptMd5Hex(const std::string& text) {
-  BCRYPT_ALG_HANDLE algorithm = nullptr;
-  BCRYPT_HASH_HANDLE hash = nullptr;
-  unsigned char digest[16] = {};
-  EXPECT_EQ(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0), 0);
-  EXPECT_EQ(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0), 0);
-  EXPECT_EQ(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
-                           static_cast<ULONG>(text.size()), 0),
-            0);
-  EXPECT_EQ(BCryptFinishHash(hash, digest, sizeof digest, 0), 0);
-  BCryptDestroyHash(hash);
-  BCryptCloseAlgorithmProvider(algorithm, 0);
-  std::string hex;
-  char pair[3];
-  for (unsigned char byte : digest) {
-    std::snprintf(pair, sizeof pair, "%02x", byte);
-    hex += pair;
-  }
-  return hex;
-}
 
 bool KeyExists(const char* path) {
   HKEY key = nullptr;

@@ -2,6 +2,7 @@
 // fallback (ReadPhysicalMacAddress): which adapter's address they write,
 // which registry keys they open and close, and how they read the list.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -120,22 +121,34 @@ struct ListCase {
   std::string mac;
 };
 
-TEST_F(MacSelectionTest, ThePrimarySelectionStartsWithOneRecordAndAsksOnceMore) {
+// `count` adapters off the PCI bus, behind what the machine has already.
+NetMachine& Fillers(NetMachine& m, int count) {
+  for (int n = 0; n < count; ++n) {
+    char name[64];
+    std::snprintf(name, sizeof name, "{F0000000-0000-0000-0000-0000000000%02X}", n);
+    m.Adapter(name).NotPci(name);
+  }
+  return m;
+}
+
+TEST_F(MacSelectionTest, ThePrimarySelectionReadsUpToSixteenRecordsInOneCallAndAsksOnceMoreBeyond) {
   const ListCase cases[] = {
-      {"one record fits the first buffer", [](NetMachine& m) { m.Adapter(kA).Pci(kA, 1); }, {{"ptr", "704"}},
-       {"704"}, kMacA},
-      {"two records take a second call with the size reported",
-       [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB).Pci(kA, 2).Pci(kB, 1); },
-       {{"ptr", "704"}, {"ptr", "1408"}}, {"704", "1408"}, kMacB},
-      {"three records", [](NetMachine& m) { m.Adapter(kA).Adapter(kB).Adapter(kC).Pci(kC, 1); },
-       {{"ptr", "704"}, {"ptr", "2112"}}, {"704", "2112"}, kMacC},
+      {"one record", [](NetMachine& m) { m.Adapter(kA).Pci(kA, 1); }, {{"ptr", "11264"}}, {"11264"}, kMacA},
+      {"two records fit the first buffer as well",
+       [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB).Pci(kA, 2).Pci(kB, 1); }, {{"ptr", "11264"}}, {"11264"},
+       kMacB},
+      {"sixteen records fill it", [](NetMachine& m) { Fillers(m.Adapter(kC).Pci(kC, 1), 15); }, {{"ptr", "11264"}},
+       {"11264"}, kMacC},
+      {"seventeen take a second call with the size reported",
+       [](NetMachine& m) { Fillers(m, 16).Adapter(kC).Pci(kC, 1); }, {{"ptr", "11264"}, {"ptr", "11968"}},
+       {"11264", "11968"}, kMacC},
       {"a list that grows between the calls gives up without a third",
-       [](NetMachine& m) { m.Adapter(kA).Adapter(kB).AdapterAddedLater(kC).Pci(kA, 1); },
-       {{"ptr", "704"}, {"ptr", "1408"}}, {"704", "1408"}, ""},
+       [](NetMachine& m) { Fillers(m.Adapter(kA).Pci(kA, 1), 16).AdapterAddedLater(kC); },
+       {{"ptr", "11264"}, {"ptr", "11968"}}, {"11264", "11968"}, ""},
       {"a list that grows after a first call that fitted is not seen",
-       [](NetMachine& m) { m.Adapter(kA, 71).AdapterAddedLater(kB).Pci(kA, 2).Pci(kB, 1); }, {{"ptr", "704"}},
-       {"704"}, kMacA},
-      {"no adapters: the platform's ERROR_NO_DATA", [](NetMachine&) {}, {{"ptr", "704"}}, {"704"}, ""},
+       [](NetMachine& m) { m.Adapter(kA, 71).AdapterAddedLater(kB).Pci(kA, 2).Pci(kB, 1); }, {{"ptr", "11264"}},
+       {"11264"}, kMacA},
+      {"no adapters: the platform's ERROR_NO_DATA", [](NetMachine&) {}, {{"ptr", "11264"}}, {"11264"}, ""},
   };
   for (const ListCase& c : cases) {
     NetMachine m;
@@ -171,8 +184,9 @@ TEST_F(MacSelectionTest, WithoutAListThePrimarySelectionGivesAConstantEmptyTextA
       {"the second GetAdaptersInfo fails", [] { standin::FailOccurrence("GetAdaptersInfo", 2, 31); }},
   };
   for (const NoListCase& c : cases) {
+    // Seventeen records: one more than the first buffer holds.
     NetMachine m;
-    m.Adapter(kA, 71).Adapter(kB).Pci(kA, 2).Pci(kB, 1);
+    Fillers(m.Adapter(kA, 71).Adapter(kB).Pci(kA, 2).Pci(kB, 1), 15);
     Use(m.machine);
     c.fault();
     CVelquor probe;
@@ -204,16 +218,16 @@ TEST_F(MacSelectionTest, TheFallbackStopsAtTheFirstPciOrPhysicalAdapterWritingEa
          m.Adapter(kA).Adapter(kB).NotPci(kA).NotPci(kB).Instance("0000", kA, 0x1).Instance("0001", kB, 0x84);
        },
        kMacB,
-       Join({PciCheck(kA), ClassScan(Join({InstanceNamed("0000"), InstanceIdRead("0001")})), PciCheck(kB),
-             ClassScan(Join({InstanceIdRead("0000"), InstanceNamed("0001")}))})},
+       // One reading of the class key answers for both adapters.
+       Join({PciCheck(kA), ClassScan(Join({InstanceFlagsRead("0000"), InstancePhysical("0001")})), PciCheck(kB)})},
       {"NetCfgInstanceId in other letter case stops the walk",
        [](NetMachine& m) {
          m.Adapter(kA).Adapter(kB).Instance("0000", "{a0000000-0000-0000-0000-00000000000a}", 0x4);
        },
-       kMacA, Join({PciCheck(kA, Reach::NoNetworkKey), ClassScan(InstanceNamed("0000"))})},
+       kMacA, Join({PciCheck(kA, Reach::NoNetworkKey), ClassScan(InstancePhysical("0000"))})},
       {"the walk runs out: the last adapter's address",
        [](NetMachine& m) { m.Adapter(kA).Adapter(kB).NotPci(kA).NotPci(kB).ClassKey(); }, kMacB,
-       Join({PciCheck(kA), ClassScan({}), PciCheck(kB), ClassScan({})})},
+       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
       {"length 0 at the stop keeps the earlier address",
        [](NetMachine& m) { m.Adapter(kA, 6, 6).Adapter(kB, 6, 0).NotPci(kA).Pci(kB).ClassKey(); }, kMacA,
        Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
@@ -367,7 +381,7 @@ TEST_F(MacSelectionTest, OddRegistryValuesAreReadWithinTheirBuffers) {
   for (int i = 0; i < 43; ++i) {
     char number[8];
     std::snprintf(number, sizeof number, "%04d", i);
-    scan = Join({scan, i == 42 ? InstanceNamed(number) : InstanceMissing(number)});
+    scan = Join({scan, i == 42 ? InstancePhysical(number) : InstanceMissing(number)});
   }
   EXPECT_EQ(RegistryTrace(), Join({PciCheck(b, Reach::NoConnectionKey), ClassScan(scan)}));
 }

@@ -139,4 +139,13 @@ Lines InstanceNamed(const std::string& number) {
           "close key:2"};
 }
 
+Lines InstanceFlagsRead(const std::string& number) {
+  return {"open key:1 " + number, "query key:2 Characteristics 4", "close key:2"};
+}
+
+Lines InstancePhysical(const std::string& number) {
+  return {"open key:1 " + number, "query key:2 Characteristics 4", "query key:2 NetCfgInstanceId 260",
+          "close key:2"};
+}
+
 }  // namespace nettest

@@ -79,5 +79,10 @@ Lines ClassScan(const Lines& instances);
 Lines InstanceMissing(const std::string& number);
 Lines InstanceIdRead(const std::string& number);
 Lines InstanceNamed(const std::string& number);
+// The fallback's one reading of the class key: an instance whose flags are
+// read (and lack NCF_PHYSICAL, or cannot be read), and one that has the
+// flag, whose name is read after it.
+Lines InstanceFlagsRead(const std::string& number);
+Lines InstancePhysical(const std::string& number);
 
 }  // namespace nettest

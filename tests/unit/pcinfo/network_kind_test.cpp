@@ -24,6 +24,14 @@ standin::Machine WirelessFirst(std::vector<standin::WlanInterfaceModel> interfac
   return m;
 }
 
+// `count` wired adapters, the first one's description first.
+standin::Machine WiredAdapters(size_t count) {
+  standin::Machine m;
+  m.network.adapters = {Adapter("Intel(R) Ethernet I219-V")};
+  while (m.network.adapters.size() < count) m.network.adapters.push_back(Adapter("Hyper-V Virtual Ethernet Adapter"));
+  return m;
+}
+
 standin::WlanNetworkModel RawNetwork(std::vector<uint8_t> ssid, uint32_t length) {
   standin::WlanNetworkModel n;
   n.ssid = std::move(ssid);
@@ -54,16 +62,24 @@ class NetworkKindTest : public StandinTest {
 TEST_F(NetworkKindTest, AWiredFirstAdapterGivesLanAndItsDescriptionFromOneCall) {
   Use(TypicalDesktop());
   EXPECT_EQ(Section(), "LAN\nIntel(R) Ethernet Connection I219-V\n");
-  // Two records do not fit in 704 bytes: the second call gets the size asked for.
-  EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "704"}, {"ptr", "1408"}}));
-  EXPECT_EQ(ArgsOf("HeapAlloc"), (std::vector<std::vector<std::string>>{{"ptr", "0x8", "704"}, {"ptr", "0x8", "1408"}}));
+  // Up to 16 records fit the first buffer: one call.
+  EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "11264"}}));
+  EXPECT_EQ(ArgsOf("HeapAlloc"), (std::vector<std::vector<std::string>>{{"ptr", "0x8", "11264"}}));
   EXPECT_TRUE(WlanCalls().empty());
 
   standin::Machine one;
   one.network.adapters = {Adapter("Realtek PCIe GbE Family Controller")};
   Use(one);
   EXPECT_EQ(Section(), "LAN\nRealtek PCIe GbE Family Controller\n");
-  EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "704"}}));
+  EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "11264"}}));
+
+  // Seventeen do not: the second call gets the size asked for.
+  Use(WiredAdapters(17));
+  EXPECT_EQ(Section(), "LAN\nIntel(R) Ethernet I219-V\n");
+  EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "11264"}, {"ptr", "11968"}}));
+  EXPECT_EQ(ArgsOf("HeapAlloc"),
+            (std::vector<std::vector<std::string>>{{"ptr", "0x8", "11264"}, {"ptr", "0x8", "11968"}}));
+  EXPECT_EQ(standin::CountCalls("HeapFree"), 2u);
 }
 
 TEST_F(NetworkKindTest, OnlyTheFirstAdaptersDescriptionDecides) {
@@ -169,16 +185,15 @@ TEST_F(NetworkKindTest, AnAdapterListThatCannotBeHadLeavesTheSectionEmpty) {
   EXPECT_EQ(Section(), "");
   // The list grows between the two calls: the second one overflows as
   // well, and there is no third.
-  standin::Machine growing;
-  growing.network.adapters = {Adapter("Intel(R) Ethernet I219-V"), Adapter("Intel(R) Wireless-AC 9560", 71)};
+  standin::Machine growing = WiredAdapters(17);
   growing.network.adapters_added_after_first_call = {Adapter("USB Ethernet")};
   Use(growing);
   EXPECT_EQ(Section(), "");
-  EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "704"}, {"ptr", "1408"}}));
+  EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "11264"}, {"ptr", "11968"}}));
   EXPECT_EQ(standin::CountCalls("HeapFree"), 2u);
   // The heap refuses the first or the second buffer.
   for (uint64_t occurrence : {1, 2}) {
-    Use(TypicalDesktop());
+    Use(WiredAdapters(17));
     standin::FailOccurrence("HeapAlloc", occurrence, 8);
     EXPECT_EQ(Section(), "") << occurrence;
     EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), occurrence - 1) << occurrence;

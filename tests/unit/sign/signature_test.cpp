@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "sign/md5.h"
@@ -108,12 +109,45 @@ TEST_F(SignatureTest, TheFallbackRunsOnlyOnAnEmptyOrAllZeroMacText) {
     char signature[33];
     ASSERT_EQ(HD_Velquor(signature), 0) << c.what;
     EXPECT_EQ(std::string(signature), Md5HexOfText(("|" + c.mac).c_str())) << c.what;
-    // The primary selection reads the list once for up to one record and
-    // twice for more; the fallback asks for the size, then reads.
-    const size_t primary_reads = m.machine.network.adapters.size() > 1 ? 2 : 1;
-    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), primary_reads + (c.fallback_runs ? 2 : 0)) << c.what;
+    // The primary selection reads the list in one call (up to 16 records);
+    // the fallback walks that list, and asks for the size and reads only
+    // when the primary selection had none.
+    const bool no_list = m.machine.network.adapters.empty();
+    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), 1u + (c.fallback_runs && no_list ? 2 : 0)) << c.what;
     EXPECT_EQ(standin::Outstanding(), "") << c.what;
   }
+}
+
+TEST_F(SignatureTest, TheFallbackAsksNothingTwice) {
+  // Three adapters off the PCI bus; the class key names them in turn, only
+  // the last one physical, with an unrelated instance in between.
+  using namespace nettest;
+  NetMachine m;
+  m.Adapter(kA).Adapter(kB).Adapter(kC).NotPci(kA).NotPci(kB).NotPci(kC);
+  m.Instance("0000", kA, 0x1).Instance("0001", kB, 0x1).Instance("0002", "{other}", 0x84).Instance("0003", kC, 0x84);
+  Use(m.machine);
+  char signature[33];
+  ASSERT_EQ(HD_Velquor(signature), 0);
+  EXPECT_EQ(std::string(signature), Md5HexOfText((std::string("|") + kMacC).c_str()));
+
+  std::map<std::string, int> opened, read;
+  for (const standin::Call& call : standin::Calls()) {
+    if (call.name == "RegOpenKeyExA") ++opened[call.args.at(1)];
+    if (call.name == "RegQueryValueExA") ++read[call.args.at(1)];
+  }
+  EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), 1u);
+  // Each connection once, by the primary selection; the class key and
+  // each instance once, by the fallback.
+  for (const std::string& adapter : {kA, kB, kC}) EXPECT_EQ(opened[adapter + "\\Connection"], 1) << adapter;
+  EXPECT_EQ(read["PnpInstanceID"], 3);
+  EXPECT_EQ(opened[kClassKey], 1);
+  for (const char* instance : {"0000", "0001", "0002", "0003"}) EXPECT_EQ(opened[instance], 1) << instance;
+  EXPECT_EQ(read["Characteristics"], 4);
+  // Only the two physical instances' names are read, and compared with
+  // the adapters asked about: A with both, B with both, C with the two.
+  EXPECT_EQ(read["NetCfgInstanceId"], 2);
+  EXPECT_EQ(standin::CountCalls("lstrcmpiA"), 6u);
+  EXPECT_EQ(standin::Outstanding(), "");
 }
 
 TEST_F(SignatureTest, TheSampleDesktopSignsItsDiskSerialAndWiredAdapter) {

@@ -8,18 +8,12 @@
 
 #include "bench_clock.h"
 #include "bench_table.h"
+#include "network_keys.h"
 
 namespace {
 
 const char kClassKey[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 const char kConnectionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-
-bool KeyExists(const char* path) {
-  HKEY key = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
-  RegCloseKey(key);
-  return true;
-}
 
 // Adds driver instances `from` to `to` - 1 of an unrelated, virtual device.
 bool AddInstances(HKEY adapter_class, int from, int to) {
@@ -80,7 +74,7 @@ double MedianRegistryCall(int rounds) {
 }  // namespace
 
 bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& sizes, int rounds) {
-  if (KeyExists(kClassKey) || KeyExists(kConnectionsKey)) {
+  if (RegistryKeyExists(kClassKey) || RegistryKeyExists(kConnectionsKey)) {
     std::fprintf(stderr, "the network keys exist in this prefix already; the growth run leaves them alone\n");
     return false;
   }
@@ -97,9 +91,9 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
 
   BenchTable table({"class subkeys", "registry calls needed", "HD_Velquor", "per registry call added",
                     "multiple of no class key"});
-  // No connection key: each adapter's IsPciConnection is one failing open,
-  // and so is the class key's open in IsPhysicalAdapter.
-  const long long calls_without_key = 2LL * adapters;
+  // No connection key: each adapter's IsPciConnection is one failing open;
+  // the fallback's one reading of the class key is one failing open more.
+  const long long calls_without_key = adapters + 1LL;
   table.Row({"no class key", std::to_string(calls_without_key), Micros(without_key), "-", "1x"});
   bool made = true;
   int present = 0;
@@ -107,10 +101,10 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
     made = made && AddInstances(adapter_class, present, size);
     if (!made) break;
     present = size;
-    // Per adapter: the failing open of IsPciConnection; the class key's
-    // open, subkey count and close; per instance an open, the read of
-    // NetCfgInstanceId, the comparison and the close.
-    const long long calls = static_cast<long long>(adapters) * (1 + 3 + 4LL * size);
+    // Per adapter the failing open of IsPciConnection; then, once, the
+    // class key's open, subkey count and close, and per instance an open,
+    // the read of "Characteristics" (none of them physical) and the close.
+    const long long calls = adapters + 3LL + 3LL * size;
     const double took = MedianSignature(velquor, size >= 1000 ? (rounds + 4) / 5 : rounds);
     const double per_call = (took - without_key) / static_cast<double>(calls - calls_without_key);
     table.Row({std::to_string(size), std::to_string(calls), Micros(took), Micros(per_call), Ratio(took, without_key)});
@@ -125,5 +119,5 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
                 adapters, adapters == 1 ? "" : "s", Micros(registry_call).c_str());
   table.Print(title);
   if (!made) std::fprintf(stderr, "could not add the driver instances\n");
-  return made && !KeyExists(kClassKey);
+  return made && !RegistryKeyExists(kClassKey);
 }

@@ -2,7 +2,8 @@
 //
 // Where no adapter's connection is a PCI device (Wine's registry has no
 // network connection keys), the signature's fallback asks about each
-// adapter's driver instance, and each question scans the class key. This
+// adapter's driver instance, and one reading of the class key answers
+// every question. This
 // fills the class key with driver instances of other devices, times the
 // signature at each size and removes the key again; it refuses to touch a
 // class key that is there already.

@@ -14,6 +14,8 @@ namespace {
 
 const char kConnectionsKey[] = "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
+}  // namespace
+
 std::vector<std::string> AdapterNames() {
   std::vector<std::string> names;
   ULONG size = 0;
@@ -24,6 +26,15 @@ std::vector<std::string> AdapterNames() {
   for (const IP_ADAPTER_INFO* a = list; a != nullptr; a = a->Next) names.push_back(a->AdapterName);
   return names;
 }
+
+bool RegistryKeyExists(const char* path) {
+  HKEY key = nullptr;
+  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, path, 0, KEY_READ, &key) != ERROR_SUCCESS) return false;
+  RegCloseKey(key);
+  return true;
+}
+
+namespace {
 
 bool WriteConnection(const std::string& adapter, int n) {
   const std::string path = std::string(kConnectionsKey) + "\\" + adapter + "\\Connection";
@@ -47,9 +58,7 @@ bool WriteConnection(const std::string& adapter, int n) {
 }  // namespace
 
 bool NetworkKeys::Write() {
-  HKEY existing = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConnectionsKey, 0, KEY_READ, &existing) == ERROR_SUCCESS) {
-    RegCloseKey(existing);
+  if (RegistryKeyExists(kConnectionsKey)) {
     std::fprintf(stderr, "the prefix has network connection keys already; they are left alone\n");
     return false;
   }

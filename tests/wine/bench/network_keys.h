@@ -5,6 +5,15 @@
 // when the owner ends.
 #pragma once
 
+#include <string>
+#include <vector>
+
+// The adapter names of Wine's list, in list order.
+std::vector<std::string> AdapterNames();
+
+// Does the key at `path` under HKEY_LOCAL_MACHINE open for reading?
+bool RegistryKeyExists(const char* path);
+
 class NetworkKeys {
  public:
   NetworkKeys() = default;

@@ -7,16 +7,16 @@ namespace {
 template <typename Fn>
 bool Resolve(HMODULE module, const char* name, Fn& fn) {
   fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(module, name)));
-  if (fn == nullptr) std::fprintf(stderr, "libVelquor.dll does not export %s\n", name);
+  if (fn == nullptr) std::fprintf(stderr, "the library does not export %s\n", name);
   return fn != nullptr;
 }
 
 }  // namespace
 
-bool LoadVelquor(VelquorLibrary& library) {
-  HMODULE module = LoadLibraryA("libVelquor.dll");
+bool LoadVelquor(VelquorLibrary& library, const char* file) {
+  HMODULE module = LoadLibraryA(file);
   if (module == nullptr) {
-    std::fprintf(stderr, "LoadLibraryA(libVelquor.dll) failed with %lu\n", GetLastError());
+    std::fprintf(stderr, "LoadLibraryA(%s) failed with %lu\n", file, GetLastError());
     return false;
   }
   bool all = Resolve(module, "HD_GetHDSerial", library.HD_GetHDSerial);

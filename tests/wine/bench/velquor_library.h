@@ -17,6 +17,8 @@ struct VelquorLibrary {
   TextFn SYS_GetUserPCInfo = nullptr;
 };
 
-// Loads the DLL from the working directory; false (with a message on
-// stderr) when it or one of its exports is missing.
-bool LoadVelquor(VelquorLibrary& library);
+// Loads the DLL (by default libVelquor.dll from the working directory);
+// false (with a message on stderr) when it or one of its exports is
+// missing. Another build of the library, copied under another file name,
+// loads beside it into the same process.
+bool LoadVelquor(VelquorLibrary& library, const char* file = "libVelquor.dll");

@@ -4,6 +4,7 @@
 //
 //   velquor_wine_bench [--rounds N] [--host-security-first] [--network-keys]
 //   velquor_wine_bench [--rounds N] --class-key-growth 10,100,1000
+//   velquor_wine_bench [--rounds N] --side-by-side OTHER.dll [--class-subkeys 50]
 //
 // Each round times every pair once, the library and the host's way one
 // right after the other (who goes first alternates from round to round), so
@@ -24,6 +25,10 @@
 // --class-key-growth times HD_Velquor as the network class key grows
 // (class_key_growth.h); it writes the prefix's registry and removes what
 // it wrote.
+//
+// --side-by-side loads another build of the library (copied under another
+// name) beside libVelquor.dll and times each export of both and its floor,
+// the fewest platform calls that give its answers (side_by_side.h).
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -39,6 +44,7 @@
 #include "class_key_growth.h"
 #include "host_sections.h"
 #include "network_keys.h"
+#include "side_by_side.h"
 #include "single_calls.h"
 #include "velquor_library.h"
 #include "wmi_host_query.h"
@@ -52,6 +58,8 @@ struct Options {
   bool host_security_first = false;
   bool network_keys = false;
   std::vector<int> class_key_sizes;  // not empty: the class key growth run
+  const char* other_build = nullptr;  // the side-by-side run
+  int class_subkeys = 50;
 };
 
 // "10,100,1000"; false on anything else.
@@ -226,6 +234,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.host_security_first = true;
     } else if (std::strcmp(argv[i], "--network-keys") == 0) {
       options.network_keys = true;
+    } else if (std::strcmp(argv[i], "--side-by-side") == 0 && i + 1 < argc) {
+      options.other_build = argv[++i];
+    } else if (std::strcmp(argv[i], "--class-subkeys") == 0 && i + 1 < argc) {
+      options.class_subkeys = std::atoi(argv[++i]);
+      if (options.class_subkeys < 1) return false;
     } else if (std::strcmp(argv[i], "--class-key-growth") == 0 && i + 1 < argc) {
       if (!ParseSizes(argv[++i], options.class_key_sizes)) return false;
     } else {
@@ -242,12 +255,18 @@ int main(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::fprintf(stderr,
                  "usage: velquor_wine_bench [--rounds N] [--host-security-first] [--network-keys]\n"
-                 "       velquor_wine_bench [--rounds N] --class-key-growth SIZE,SIZE,...\n");
+                 "       velquor_wine_bench [--rounds N] --class-key-growth SIZE,SIZE,...\n"
+                 "       velquor_wine_bench [--rounds N] --side-by-side OTHER.dll [--class-subkeys N]\n");
     return 2;
   }
   if (!LoadVelquor(velquor)) return 1;
   PrintMachine();
   if (!options.class_key_sizes.empty()) return RunClassKeyGrowth(velquor, options.class_key_sizes, options.rounds) ? 0 : 1;
+  if (options.other_build != nullptr) {
+    VelquorLibrary other;
+    if (!LoadVelquor(other, options.other_build)) return 1;
+    return RunSideBySide(velquor, other, options.class_subkeys, options.rounds) ? 0 : 1;
+  }
   NetworkKeys network_keys;
   if (options.network_keys && !network_keys.Write()) return 1;
   std::printf("Rounds: %d; times are medians in microseconds, ratios library / host's way.\n", options.rounds);

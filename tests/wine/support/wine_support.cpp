@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <bcrypt.h>
+
+#include <cstdio>
+
 namespace {
 
 template <typename Fn>
@@ -61,4 +65,25 @@ std::vector<std::string> Lines(const std::string& text) {
 std::string Chomp(std::string text) {
   while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();
   return text;
+}
+
+std::string BcryptMd5Hex(const std::string& text) {
+  BCRYPT_ALG_HANDLE algorithm = nullptr;
+  BCRYPT_HASH_HANDLE hash = nullptr;
+  unsigned char digest[16] = {};
+  EXPECT_EQ(BCryptOpenAlgorithmProvider(&algorithm, BCRYPT_MD5_ALGORITHM, nullptr, 0), 0);
+  EXPECT_EQ(BCryptCreateHash(algorithm, &hash, nullptr, 0, nullptr, 0, 0), 0);
+  EXPECT_EQ(BCryptHashData(hash, reinterpret_cast<PUCHAR>(const_cast<char*>(text.data())),
+                           static_cast<ULONG>(text.size()), 0),
+            0);
+  EXPECT_EQ(BCryptFinishHash(hash, digest, sizeof digest, 0), 0);
+  BCryptDestroyHash(hash);
+  BCryptCloseAlgorithmProvider(algorithm, 0);
+  std::string hex;
+  char pair[3];
+  for (unsigned char byte : digest) {
+    std::snprintf(pair, sizeof pair, "%02x", byte);
+    hex += pair;
+  }
+  return hex;
 }

@@ -35,3 +35,7 @@ std::vector<std::string> Lines(const std::string& text);
 
 // Text without the trailing line feed, for comparing lines.
 std::string Chomp(std::string text);
+
+// The MD5 digest of `text` as 32 lower-case hex digits, made by Windows'
+// own hashing service (BCrypt).
+std::string BcryptMd5Hex(const std::string& text);

@@ -1,0 +1,40 @@
+// The two MAC selections of one probe object over one reading of the
+// adapter list. The signature runs the primary selection and, when that
+// gives nothing usable, the fallback: the fallback then walks the list the
+// primary selection read, and takes the answers the primary selection had
+// from each adapter's connection instead of asking again.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/heap_buffer.h"
+#include "platform_api.h"
+
+class CVelquor;
+
+class MacSelections {
+ public:
+  explicit MacSelections(CVelquor& probe) : probe_(probe) {}
+  MacSelections(const MacSelections&) = delete;
+  MacSelections& operator=(const MacSelections&) = delete;
+
+  // CVelquor::ReadMacAddress: MacAddress, or a constant empty text when
+  // the adapter list cannot be had.
+  const char* Primary();
+  // CVelquor::ReadPhysicalMacAddress: always MacAddress. Without a list
+  // from Primary() (not run, or it failed) it reads the list itself.
+  char* Fallback();
+
+ private:
+  enum class Pci : uint8_t { NotAsked, Yes, No };
+  // IsPciConnection of the adapter at `position` in the list, asked once.
+  bool IsPciConnection(size_t position, const IP_ADAPTER_INFO& adapter);
+
+  CVelquor& probe_;
+  HeapBuffer list_;
+  const IP_ADAPTER_INFO* first_ = nullptr;
+  // The answers of the first adapters; one further on is asked each time.
+  std::array<Pci, 64> pci_{};
+};
