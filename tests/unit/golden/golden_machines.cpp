@@ -133,7 +133,8 @@ std::vector<std::string> GoldenProfileFiles() {
           "fixtures/net-odd-registry-values.json",
           "fixtures/report-wireless-laptop.json",
           "fixtures/wmi-mixed-drives.json",
-          "fixtures/wmi-typed-values.json"};
+          "fixtures/wmi-typed-values.json",
+          "fixtures/report-server-without-wlan-library.json"};
 }
 
 std::vector<GoldenMachine> GoldenMachines() {
