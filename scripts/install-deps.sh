@@ -2,16 +2,21 @@
 # Installs the Debian packages that building and testing libVelquor needs,
 # when any is missing. Usage: install-deps.sh [windows|all]
 #   windows  what the Windows DLL, its Wine tests and the release archive's
-#            checks need (MinGW-w64, Wine, CMake, Python, and LLVM's clang-cl
-#            and lld-link for a consumer built as with MSVC)
-#   all      that and everything the native build and its tests need (the C#
-#            example is compiled with Mono's mcs and run with Mono)
+#            checks need (MinGW-w64 with its binutils, Wine, CMake, Ninja,
+#            Python, and LLVM's clang-cl, lld-link, llvm-mt and llvm-rc for a
+#            consumer built as with MSVC: clang-cl comes with clang-tools-14)
+#   all      that and everything the native build, its tests and the fuzzers
+#            need (clang's sanitizer and libFuzzer run-times; the C# example
+#            is compiled with Mono's mcs and run with Mono)
+# The lists are complete for a minimal Debian bookworm (debootstrap
+# --variant=minbase): scripts/check-fresh-machine.sh proves it.
 set -euo pipefail
 want=${1:-all}
 
-windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 clang llvm lld)
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine
+                  googletest python3 clang clang-tools-14 llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
-                 zip unzip pkg-config mono-mcs)
+                 zip unzip pkg-config mono-mcs mono-runtime)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")
