@@ -120,10 +120,17 @@ printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
 chroot "$root" /usr/sbin/useradd --create-home --shell /bin/bash "$user"
 echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
 chmod 0440 "$root/etc/sudoers.d/$user"
-git clone --quiet --no-hardlinks "$repo" "$root$home/libVelquor"
-git -C "$root$home/libVelquor" checkout --quiet -B "$(git -C "$repo" rev-parse --abbrev-ref HEAD)" "$(git -C "$repo" rev-parse HEAD)"
-chroot "$root" chown -R "$user:$user" "$home/libVelquor"
-git -C "$root$home/libVelquor" log -1 --format='cloned %h %s'
+# The new user clones, with the root's own git, a bundle of the committed
+# HEAD: what a clone from the project's server would give.
+branch=$(git -C "$repo" rev-parse --abbrev-ref HEAD)
+[ "$branch" != HEAD ] || branch=checked
+git -C "$repo" bundle create "$root/tmp/libVelquor.bundle" "HEAD:refs/heads/$branch" 2>/dev/null
+chmod 0644 "$root/tmp/libVelquor.bundle"
+chroot "$root" /usr/sbin/runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin \
+  git clone --quiet --branch "$branch" /tmp/libVelquor.bundle "$home/libVelquor"
+rm -f "$root/tmp/libVelquor.bundle"
+chroot "$root" /usr/sbin/runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin \
+  git -C "$home/libVelquor" log -1 --format='cloned %h %s'
 
 section "mounts: /proc /sys /dev /dev/pts /dev/shm"
 mount_in_root /proc -t proc proc
