@@ -122,9 +122,9 @@ echo "$user ALL=(ALL) NOPASSWD: ALL" >"$root/etc/sudoers.d/$user"
 chmod 0440 "$root/etc/sudoers.d/$user"
 # The new user clones, with the root's own git, a bundle of the committed
 # HEAD: what a clone from the project's server would give.
-branch=$(git -C "$repo" rev-parse --abbrev-ref HEAD)
-[ "$branch" != HEAD ] || branch=checked
-git -C "$repo" bundle create "$root/tmp/libVelquor.bundle" "HEAD:refs/heads/$branch" 2>/dev/null
+branch=$(git -C "$repo" symbolic-ref --quiet --short HEAD) ||
+  { echo "check-fresh-machine: check out a branch first (HEAD is detached)" >&2; exit 1; }
+git -C "$repo" bundle create "$root/tmp/libVelquor.bundle" HEAD "$branch" 2>/dev/null
 chmod 0644 "$root/tmp/libVelquor.bundle"
 chroot "$root" /usr/sbin/runuser -u "$user" -- env -i HOME="$home" PATH=/usr/bin:/bin \
   git clone --quiet --branch "$branch" /tmp/libVelquor.bundle "$home/libVelquor"
