@@ -24,14 +24,36 @@ marker=$root/.velquor-fresh-machine
 started=$(date +%s)
 stage="setting up"
 mounted=()
+sections=()
+section_starts=()
+log=$root.log
 
 elapsed() {
   local s=$(( $(date +%s) - started ))
-  printf '%dm%02ds' $((s / 60)) $((s % 60))
+  duration "$s"
 }
 section() {
   stage=$1
+  sections+=("$1")
+  section_starts+=("$(date +%s)")
   printf '\n==== [%s] %s\n' "$(elapsed)" "$1"
+}
+duration() {
+  printf '%dm%02ds' $(($1 / 60)) $(($1 % 60))
+}
+# Each section's time, and from the new user's log every ctest total and
+# fuzzer line: the figures of the run, in one place at the end.
+summary() {
+  local i end
+  printf '\n==== summary\n'
+  for ((i = 0; i < ${#sections[@]}; i++)); do
+    end=${section_starts[i + 1]:-$(date +%s)}
+    printf '  %8s  %s\n' "$(duration $((end - section_starts[i])))" "${sections[i]}"
+  done
+  if [ -f "$log" ]; then
+    grep -a -E '^== |tests passed|tests failed|The following tests FAILED|^\s+[0-9]+ - |executions in|FAILED \(exit' "$log" | sed 's/^/  /' || true
+    echo "  the new user's whole output: $log"
+  fi
 }
 
 # Processes still running inside the root (Wine's server, a test that hung)
@@ -62,6 +84,7 @@ finish() {
     end_processes_in_root
     unmount_all
   fi
+  summary
   echo
   if [ $rc -eq 0 ]; then
     echo "check-fresh-machine: PASSED: run-on-wine.sh and test-all.sh on a fresh Debian bookworm root ($root), as user $user with sudo, commit $commit, in $(elapsed)"
@@ -146,9 +169,10 @@ as_new_user() {
     bash -c "cd ~/libVelquor && $1"
 }
 
+rm -f "$log"
 section "README, first command: scripts/run-on-wine.sh"
-as_new_user scripts/run-on-wine.sh
+as_new_user scripts/run-on-wine.sh 2>&1 | tee -a "$log"
 
 section "README, second command: scripts/test-all.sh"
-as_new_user scripts/test-all.sh
+as_new_user scripts/test-all.sh 2>&1 | tee -a "$log"
 stage="done"
