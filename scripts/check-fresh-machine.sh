@@ -6,18 +6,20 @@
 # Uncommitted changes are not part of the check. It takes long (the packages
 # of MinGW-w64, Wine, clang and Mono, then every build and test), so CI does
 # not run it. Needs root on the host (it re-runs itself with sudo) and the
-# Debian mirror.
+# Debian mirror (VELQUOR_DEBIAN_MIRROR and VELQUOR_DEBIAN_SECURITY_MIRROR
+# choose others). The new user's output goes to ROOT_DIR.log as well.
 # Usage: scripts/check-fresh-machine.sh [ROOT_DIR]   (default build/fresh-machine/root)
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo --preserve-env=VELQUOR_DEBIAN_MIRROR,VELQUOR_FUZZ_SECONDS "$0" "$@"
+  exec sudo --preserve-env=VELQUOR_DEBIAN_MIRROR,VELQUOR_DEBIAN_SECURITY_MIRROR,VELQUOR_FUZZ_SECONDS "$0" "$@"
 fi
 
 root=${1:-$repo/build/fresh-machine/root}
 mkdir -p "$root"
 root=$(cd "$root" && pwd -P)
 mirror=${VELQUOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+security_mirror=${VELQUOR_DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
 user=newuser
 home=/home/$user
 marker=$root/.velquor-fresh-machine
@@ -135,7 +137,7 @@ section "the new machine: sources, name, user $user with sudo, a clone of commit
 cat >"$root/etc/apt/sources.list" <<EOF
 deb $mirror bookworm main
 deb $mirror bookworm-updates main
-deb ${mirror%/debian}/debian-security bookworm-security main
+deb $security_mirror bookworm-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 hostname >"$root/etc/hostname"
