@@ -15,22 +15,26 @@ function(velquor_missing what package for)
   message(FATAL_ERROR "${what} not found${for}: install Debian's ${package} (scripts/install-deps.sh does)")
 endfunction()
 
-function(velquor_require_program var)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;FOR" "NAMES")
-  find_program(${var} NAMES ${arg_NAMES})
+# find_program or find_library (KIND program or library) into the cache
+# variable VAR, or stop.
+function(velquor_require_found kind var)
+  cmake_parse_arguments(PARSE_ARGV 2 arg "" "PACKAGE;FOR" "NAMES")
+  cmake_language(CALL find_${kind} ${var} NAMES ${arg_NAMES})
   if(NOT ${var})
     list(GET arg_NAMES 0 first)
-    velquor_missing(${first} "${arg_PACKAGE}" "${arg_FOR}")
+    if(kind STREQUAL library)
+      set(first "library ${first}")
+    endif()
+    velquor_missing("${first}" "${arg_PACKAGE}" "${arg_FOR}")
   endif()
 endfunction()
 
+function(velquor_require_program var)
+  velquor_require_found(program ${var} ${ARGN})
+endfunction()
+
 function(velquor_require_library var)
-  cmake_parse_arguments(PARSE_ARGV 1 arg "" "PACKAGE;FOR" "NAMES")
-  find_library(${var} NAMES ${arg_NAMES})
-  if(NOT ${var})
-    list(GET arg_NAMES 0 first)
-    velquor_missing("library ${first}" "${arg_PACKAGE}" "${arg_FOR}")
-  endif()
+  velquor_require_found(library ${var} ${ARGN})
 endfunction()
 
 # A macro: find_package's result variables and imported targets must reach
