@@ -57,7 +57,8 @@ if(WIN32)
   # The import library for MSVC linkers, made from the same list of exports
   # as the DLL. MinGW's own import library (libVelquor.dll.a) comes from the
   # link of the DLL.
-  find_program(VELQUOR_DLLTOOL NAMES ${VELQUOR_MINGW_PREFIX}-dlltool x86_64-w64-mingw32-dlltool REQUIRED)
+  velquor_require_program(VELQUOR_DLLTOOL NAMES ${VELQUOR_MINGW_PREFIX}-dlltool x86_64-w64-mingw32-dlltool
+    PACKAGE binutils-mingw-w64-x86-64 FOR "the MSVC import library")
   set(VELQUOR_MSVC_IMPORT_LIB ${PROJECT_BINARY_DIR}/lib/Velquor.lib)
   add_custom_command(OUTPUT ${VELQUOR_MSVC_IMPORT_LIB}
     COMMAND ${VELQUOR_DLLTOOL} --machine i386:x86-64 --input-def ${PROJECT_SOURCE_DIR}/src/velquor.def

@@ -2,20 +2,25 @@
 # Installs the Debian packages that building and testing libVelquor needs,
 # when any is missing. Usage: install-deps.sh [windows|all]
 #   windows  what the Windows DLL, its Wine tests and the release archive's
-#            checks need (MinGW-w64, Wine, CMake, Python with jsonschema for
-#            the tool's schema check, nlohmann-json's headers for the tool,
-#            and LLVM's clang-cl and lld-link for a consumer built as with MSVC)
-#   all      that and everything the native build and its tests need (the C#
-#            example is compiled with Mono's mcs and run with Mono; the Python
-#            wheel is tested in a venv of Debian's Python, with its pytest), and
+#            checks need (MinGW-w64 with its binutils, Wine, CMake, Ninja,
+#            Python with jsonschema for the tool's schema check, nlohmann-json's
+#            headers for the tool, and LLVM's clang-cl, lld-link, llvm-mt and
+#            llvm-rc for a consumer built as with MSVC: clang-cl comes with
+#            clang-tools-14)
+#   all      that and everything the native build, its tests and the fuzzers
+#            need (clang's sanitizer and libFuzzer run-times; the C# example
+#            is compiled with Mono's mcs and run with Mono; the Python wheel is
+#            tested in a venv of Debian's Python, with its pytest), and
 #            iproute2, with which scripts/benchmarks.sh gives Wine 8 adapters
+# The lists are complete for a minimal Debian bookworm (debootstrap
+# --variant=minbase): scripts/check-fresh-machine.sh proves it.
 set -euo pipefail
 want=${1:-all}
 
-windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 python3-jsonschema
-                  nlohmann-json3-dev clang llvm lld)
+windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine
+                  googletest python3 python3-jsonschema nlohmann-json3-dev clang clang-tools-14 llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
-                 zip unzip pkg-config mono-mcs python3-venv python3-pytest iproute2)
+                 zip unzip pkg-config mono-mcs mono-runtime python3-venv python3-pytest iproute2)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")
@@ -29,6 +34,6 @@ done
 echo "installing: ${missing[*]}"
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo=sudo
-export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# sudo does not pass the environment on: the front end goes on its command line.
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+$sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
