@@ -11,7 +11,7 @@ want=${1:-all}
 
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix wine googletest python3 clang llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev nlohmann-json3-dev libssl-dev
-                 zip unzip pkg-config mono-mcs)
+                 zip unzip pkg-config mono-mcs iproute2 linux-libc-dev)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")

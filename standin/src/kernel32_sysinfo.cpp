@@ -50,14 +50,15 @@ extern "C" {
 void WINAPI GetSystemInfo(LPSYSTEM_INFO info) {
   PlatformCall call("GetSystemInfo", {Ptr(info)});
   if (call.fault() || info == nullptr) return;
-  const ProcessorModel& processor = Model()->desktop.processor;
+  const auto model = Model(ModelArea::Processor);
+  const ProcessorModel& processor = model->desktop.processor;
   FillSystemInfo(info, processor.system_info_architecture.value_or(processor.architecture));
 }
 
 void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info) {
   PlatformCall call("GetNativeSystemInfo", {Ptr(info)});
   if (call.fault() || info == nullptr) return;
-  FillSystemInfo(info, Model()->desktop.processor.architecture);
+  FillSystemInfo(info, Model(ModelArea::Processor)->desktop.processor.architecture);
 }
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
@@ -80,7 +81,7 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     return nullptr;
   }
   if (module == Kernel32() && name != nullptr) {
-    if (std::strcmp(name, "GetNativeSystemInfo") == 0 && Model()->desktop.processor.has_native_system_info) {
+    if (std::strcmp(name, "GetNativeSystemInfo") == 0 && Model(ModelArea::Processor)->desktop.processor.has_native_system_info) {
       return AsFarProc(&GetNativeSystemInfo);
     }
     if (std::strcmp(name, "GetSystemInfo") == 0) return AsFarProc(&GetSystemInfo);

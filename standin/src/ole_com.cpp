@@ -74,7 +74,7 @@ bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(
 namespace standin::ole {
 
 bool ThreadInApartment() {
-  if (Model()->desktop.com.thread_apartment != HostApartment::None) return true;
+  if (Model(ModelArea::Com)->desktop.com.thread_apartment != HostApartment::None) return true;
   ProcessCom& p = Process();
   std::lock_guard<std::mutex> lock(p.mutex);
   return ThisThread(p).entered > 0;
@@ -97,7 +97,7 @@ HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
   (void)registered;
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   if (pvReserved != nullptr) return E_INVALIDARG;
-  const HostApartment host = Model()->desktop.com.thread_apartment;
+  const HostApartment host = Model(ModelArea::Com)->desktop.com.thread_apartment;
   if (host == HostApartment::MultiThreaded) return RPC_E_CHANGED_MODE;
 
   HRESULT result = S_FALSE;
@@ -118,7 +118,7 @@ HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
 void WINAPI CoUninitialize() {
   PlatformCall call("CoUninitialize", {});
   Release(Resource::ComInitialisation);
-  const auto model = Model();
+  const auto model = Model(ModelArea::Com);
   const ComModel& com = model->desktop.com;
   ProcessCom& p = Process();
   std::lock_guard<std::mutex> lock(p.mutex);
@@ -139,7 +139,7 @@ HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc
                      Num(dwImpLevel), Ptr(pAuthList), Hex(dwCapabilities), Ptr(pReserved3)});
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   if (!ole::ThreadInApartment()) return CO_E_NOTINITIALIZED;
-  if (Model()->desktop.com.host_set_security) return RPC_E_TOO_LATE;
+  if (Model(ModelArea::Com)->desktop.com.host_set_security) return RPC_E_TOO_LATE;
   ProcessCom& p = Process();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (p.security_set) return RPC_E_TOO_LATE;

@@ -1,6 +1,6 @@
 """The tool as people run it: --help and --version, a one-line error and
 exit code 2 for every bad argument or profile, and on the sample machine
-(Linux build) the same results in every layout: single commands, `all`,
+(Linux build: a profile's) the same results in every layout: single commands, `all`,
 --json and --debug."""
 import hashlib
 import json
@@ -207,8 +207,8 @@ def main():
         check_machine(runner, args.tool)
     else:
         check_profiles(runner, args.tool, args.work_dir)
-        check_machine(runner, args.tool, support.sample_profile(args.source_dir))
         sample = support.sample_profile(args.source_dir)
+        check_machine(support.Runner(machine=sample), args.tool, sample)
         check_run(runner, "velquor --machine sample name", [args.tool, "--machine", sample, "name"], 0,
                   support.profile_computer_name(sample) + "\n")
     support.finish("tool")
