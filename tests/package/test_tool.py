@@ -20,6 +20,7 @@ commands:
   signature  the machine signature (MD5 of serial|MAC)
   report     the PC report, one line per item
   all        everything above
+  capture    print the machine as a profile for --machine (Linux build only)
   help       this text
 
 options:
@@ -28,7 +29,7 @@ options:
                      signature, report (a list of lines), debug (with --debug)
   --debug            also show the messages the library wrote to the debugger
   --machine PROFILE  describe the machine of a JSON profile (Linux build only;
-                     default: $VELQUOR_MACHINE, else the sample desktop)
+                     default: $VELQUOR_MACHINE, else this machine)
   --version          the version of the tool and library
   --help, -h         this text
 

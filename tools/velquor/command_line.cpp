@@ -16,6 +16,7 @@ const char* const kUsage =
     "  signature  the machine signature (MD5 of serial|MAC)\n"
     "  report     the PC report, one line per item\n"
     "  all        everything above\n"
+    "  capture    print the machine as a profile for --machine (Linux build only)\n"
     "  help       this text\n"
     "\n"
     "options:\n"
@@ -24,7 +25,7 @@ const char* const kUsage =
     "                     signature, report (a list of lines), debug (with --debug)\n"
     "  --debug            also show the messages the library wrote to the debugger\n"
     "  --machine PROFILE  describe the machine of a JSON profile (Linux build only;\n"
-    "                     default: $VELQUOR_MACHINE, else the sample desktop)\n"
+    "                     default: $VELQUOR_MACHINE, else this machine)\n"
     "  --version          the version of the tool and library\n"
     "  --help, -h         this text\n"
     "\n"
@@ -40,7 +41,7 @@ bool ProbesFor(const std::string& command, Probes& probes) {
   else if (command == "signature") probes.signature = true;
   else if (command == "report") probes.report = true;
   else if (command == "all") probes = Probes{true, true, true, true, true};
-  else return false;
+  else if (command != "capture") return false;
   return true;
 }
 
@@ -88,5 +89,6 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
     }
   }
   if (out.command.empty()) return "no command given (see velquor --help)";
+  if (out.command == "capture") out.action = CommandLine::Action::Capture;
   return "";
 }

@@ -9,9 +9,9 @@ struct Probes {
 };
 
 struct CommandLine {
-  enum class Action { Run, Help, Version };
+  enum class Action { Run, Help, Version, Capture };
   Action action = Action::Run;
-  std::string command;  // as typed: name, serial, mac, signature, report or all
+  std::string command;  // as typed: name, serial, mac, signature, report, all or capture
   Probes probes;        // what the command runs
   bool json = false;
   bool debug = false;

@@ -11,3 +11,7 @@
 // machine (below VELQUOR_LINUX_ROOT, "/" by default). Returns "" or a
 // one-line error.
 std::string SelectMachine(const std::optional<std::string>& profile);
+
+// The machine chosen by SelectMachine as a JSON profile (what `velquor
+// capture` prints), or "" and a one-line error in `error`.
+std::string CaptureMachine(std::string& error);

@@ -39,3 +39,8 @@ std::string SelectMachine(const std::optional<std::string>& profile) {
   standin::UseLiveMachine(standin::DefaultLinuxRoot());
   return "";
 }
+
+std::string CaptureMachine(std::string& error) {
+  error.clear();
+  return standin::WriteProfileText(standin::CurrentMachine(), "Captured by velquor capture");
+}

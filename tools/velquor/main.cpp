@@ -1,7 +1,7 @@
 // velquor: prints what libVelquor finds out about this machine.
 //
 //   velquor [--json] [--debug] [--machine PROFILE] COMMAND
-//   COMMAND: name | serial | mac | signature | report | all | help
+//   COMMAND: name | serial | mac | signature | report | all | capture | help
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -43,6 +43,13 @@ int main(int argc, char** argv) {
 
   const std::string machine_error = SelectMachine(line.machine);
   if (!machine_error.empty()) return Fail(machine_error);
+  if (line.action == CommandLine::Action::Capture) {
+    std::string capture_error;
+    const std::string profile = CaptureMachine(capture_error);
+    if (!capture_error.empty()) return Fail(capture_error);
+    std::fputs(profile.c_str(), stdout);
+    return kExitOk;
+  }
 
   Results results;
   DebugCapture capture;

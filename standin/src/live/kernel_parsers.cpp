@@ -261,6 +261,44 @@ std::optional<std::string_view> FindNetlinkAttribute(std::string_view attributes
   return std::nullopt;
 }
 
+bool IsPciAddress(std::string_view name) {
+  static constexpr char kForm[] = "hhhh:hh:hh.f";
+  if (name.size() != sizeof kForm - 1) return false;
+  for (size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i];
+    switch (kForm[i]) {
+      case 'h':
+        if (!IsDigit(c) && !(c >= 'a' && c <= 'f')) return false;
+        break;
+      case 'f':
+        if (c < '0' || c > '7') return false;
+        break;
+      default:
+        if (c != kForm[i]) return false;
+    }
+  }
+  return true;
+}
+
+bool IsUsbDeviceName(std::string_view name) {
+  const size_t dash = name.find('-');
+  if (dash == 0 || dash == std::string_view::npos) return false;
+  for (char c : name.substr(0, dash)) {
+    if (!IsDigit(c)) return false;
+  }
+  bool digit_before = false;
+  for (char c : name.substr(dash + 1)) {
+    if (IsDigit(c)) {
+      digit_before = true;
+    } else if (c == '.' && digit_before) {
+      digit_before = false;
+    } else {
+      return false;
+    }
+  }
+  return digit_before;
+}
+
 std::string NetbiosName(std::string_view host_name) {
   std::string_view label = TrimBlanks(FirstLine(host_name));
   label = label.substr(0, label.find('.'));

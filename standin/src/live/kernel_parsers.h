@@ -67,6 +67,12 @@ std::optional<SpaceAnswer> FindSpaceAnswer(std::string_view text, std::string_vi
 // padded to 4 bytes).
 std::optional<std::string_view> FindNetlinkAttribute(std::string_view attributes, uint16_t type);
 
+// A PCI function's name in sysfs: "0000:00:1f.6" (domain, bus, device, function).
+bool IsPciAddress(std::string_view name);
+// A USB device's name in sysfs: "1-2", "2-1.4" (bus, then the port path);
+// its interfaces ("1-2:1.0") and hubs ("usb1") are not.
+bool IsUsbDeviceName(std::string_view name);
+
 // The computer name as NetBIOS gives it for a host name: the first label,
 // in upper case, at most 15 characters.
 std::string NetbiosName(std::string_view host_name);

@@ -47,11 +47,14 @@ uint16_t ArchitectureOf(const std::string& machine) {
 std::optional<std::string> DisplayAdapterName(KernelFiles& files, const std::string& card) {
   const auto device = files.Resolve("/sys/class/drm/" + card + "/device");
   if (!device) return std::nullopt;
-  const auto& vendor_text = files.Read(*device + "/vendor");
-  const auto& device_text = files.Read(*device + "/device");
+  // A GPU behind a virtio device is named by the PCI function it sits on.
+  std::string function = *device;
+  while (function != "/" && !IsPciAddress(BaseName(function))) function = Parent(function);
+  const auto& vendor_text = files.Read(function + "/vendor");
+  const auto& device_text = files.Read(function + "/device");
   const uint64_t vendor = vendor_text ? ParseNumber(*vendor_text).value_or(UINT64_MAX) : UINT64_MAX;
   const uint64_t id = device_text ? ParseNumber(*device_text).value_or(UINT64_MAX) : UINT64_MAX;
-  if (vendor <= 0xFFFF && id <= 0xFFFF) {
+  if (function != "/" && vendor <= 0xFFFF && id <= 0xFFFF) {
     for (const char* list : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}) {
       const auto& ids = files.Read(list, 8 * 1024 * 1024);
       if (!ids) continue;

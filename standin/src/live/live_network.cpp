@@ -4,7 +4,6 @@
 // subtype, and a class subkey per adapter with its physical flag.
 #include <algorithm>
 #include <cstdio>
-#include <regex>
 
 #include "live/live_snapshot.h"
 
@@ -60,12 +59,10 @@ std::optional<uint16_t> UsbIdNumber(KernelFiles& files, const std::string& path)
 // function ("0000:00:1f.6") or USB device ("1-2", "2-1.4") met. A virtio
 // device below a PCI function is on PCI, as Windows sees it too.
 void ClassifyDevice(KernelFiles& files, const std::string& device_path, InterfaceFacts& facts) {
-  static const std::regex pci("[0-9a-f]{4}:[0-9a-f]{2}:[0-9a-f]{2}\\.[0-7]");
-  static const std::regex usb_device("[0-9]+-[0-9]+(\\.[0-9]+)*");
   const std::vector<std::string> parts = Components(device_path);
   for (size_t i = parts.size(); i-- > 0;) {
     const std::string dir = Join(parts, i + 1);
-    if (std::regex_match(parts[i], usb_device)) {
+    if (IsUsbDeviceName(parts[i])) {
       facts.bus = DeviceBus::Usb;
       const auto vendor = UsbIdNumber(files, dir + "/idVendor");
       const auto product = UsbIdNumber(files, dir + "/idProduct");
@@ -78,7 +75,7 @@ void ClassifyDevice(KernelFiles& files, const std::string& device_path, Interfac
       facts.instance_id = id + parts[i];
       return;
     }
-    if (std::regex_match(parts[i], pci)) {
+    if (IsPciAddress(parts[i])) {
       facts.bus = DeviceBus::Pci;
       const auto vendor = IdNumber(files, dir + "/vendor");
       const auto device = IdNumber(files, dir + "/device");

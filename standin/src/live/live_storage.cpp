@@ -1,6 +1,6 @@
-// Disks: the whole disks of /sys/block, in the order of their device
-// numbers, without loop, ram, zram, device-mapper, md, CD and floppy
-// devices. Each becomes one physical drive whose storage query answers
+// Disks: the whole disks of /sys/block without loop, ram, zram,
+// device-mapper, md, CD and floppy devices: the fixed ones first, then the
+// removable ones (card readers), each in the order of their device numbers. Each becomes one physical drive whose storage query answers
 // with the kernel's serial and model.
 #include <algorithm>
 #include <tuple>
@@ -97,7 +97,7 @@ std::string DescriptorString(const std::string& text, bool exchanged) {
 
 std::vector<DiskFacts> ReadDisks(KernelFiles& files) {
   struct Found {
-    std::pair<uint32_t, uint32_t> number;
+    std::tuple<bool, uint32_t, uint32_t> order;  // removable, major, minor
     DiskFacts disk;
   };
   std::vector<Found> found;
@@ -113,9 +113,11 @@ std::vector<DiskFacts> ReadDisks(KernelFiles& files) {
     disk.serial = ReadSerial(files, block, dev);
     if (const auto& model = files.Read(block + "/device/model")) disk.model = TrimmedValue(*model);
     ClassifyTransport(name, files.Resolve(block), disk);
-    found.push_back({*number, std::move(disk)});
+    const auto& removable = files.Read(block + "/removable");
+    const bool is_removable = removable && ParseNumber(*removable).value_or(0) != 0;
+    found.push_back({{is_removable, number->first, number->second}, std::move(disk)});
   }
-  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.number < b.number; });
+  std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.order < b.order; });
   std::vector<DiskFacts> disks;
   for (Found& f : found) disks.push_back(std::move(f.disk));
   return disks;
