@@ -15,6 +15,7 @@
 #include <string>
 
 #include "fuzz_support.h"
+#include "robustness/export_runs.h"
 #include "live/kernel_parsers.h"
 #include "standin/control.h"
 #include "standin/live.h"
@@ -58,6 +59,7 @@ const char* const kFiles[] = {
     "/.fixture/statvfs",
     "/.fixture/nl80211/wlan0/ssid",
 };
+constexpr size_t kDevFile = 0;
 constexpr size_t kSerialFile = 3;
 
 void Link(const std::string& root, const std::string& at, const std::string& to) {
@@ -136,6 +138,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   std::string serial_file;
   bool serial_present = false;
+  bool is_disk = false;  // a whole disk only when its "dev" file names a device number
   for (size_t i = 0; i < sizeof kFiles / sizeof kFiles[0]; ++i) {
     const std::string path = root + kFiles[i];
     if (in.ConsumeIntegralInRange(0, 7) == 0) {
@@ -145,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     const std::string contents = in.ConsumeRandomLengthString(i == 17 ? 4096 : 300);
     Write(path, contents);
+    if (i == kDevFile) is_disk = live::ParseDeviceNumber(contents).has_value();
     if (i == kSerialFile) {
       serial_file = contents;
       serial_present = true;
@@ -155,19 +159,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   CheckEveryExport();
 
   // The serial file is read first: a plain serial in it is the answer.
-  if (serial_present && IsPlainSerial(serial_file)) {
+  if (is_disk && serial_present && IsPlainSerial(serial_file)) {
     char serial[VELQUOR_SERIAL_BUFFER_SIZE], model[VELQUOR_MODEL_BUFFER_SIZE];
     FuzzCheck(HD_GetHDSerial(serial, model) == 0, "HD_GetHDSerial did not return 0");
     FuzzCheck(std::string(serial) == std::string(live::TrimBlanks(live::FirstLine(serial_file))),
               "the disk serial is not the kernel's: \"" + std::string(serial) + "\"");
   }
 
-  // Whatever the tree held, its capture is a profile that loads.
+  // Whatever the tree held, its capture is a profile that loads and
+  // answers alike.
+  std::vector<ExportRun> live_runs;
+  for (Export e : kAllExports) live_runs.push_back(RunExport(e));
   const std::string profile = standin::WriteProfileText(standin::ReadLiveMachine(root));
   try {
-    (void)standin::LoadProfileText(profile, "<capture>");
+    standin::UseMachine(standin::LoadProfileText(profile, "<capture>"));
   } catch (const standin::ProfileError& e) {
     FuzzCheck(false, std::string("the capture does not load: ") + e.what());
+  }
+  for (size_t i = 0; i < live_runs.size(); ++i) {
+    const ExportRun replayed = RunExport(kAllExports[i]);
+    FuzzCheck(replayed == live_runs[i], std::string(ExportName(kAllExports[i])) + " answers otherwise from the capture: " +
+                                            Describe(replayed) + " instead of " + Describe(live_runs[i]));
   }
   standin::Reset();
   return 0;

@@ -73,8 +73,13 @@ bool IsPciAddress(std::string_view name);
 // its interfaces ("1-2:1.0") and hubs ("usb1") are not.
 bool IsUsbDeviceName(std::string_view name);
 
+// The text with every byte that is not part of a valid UTF-8 sequence
+// replaced by '?', byte for byte: the model's texts are UTF-8, and a
+// captured profile must carry them unchanged.
+std::string ValidUtf8(std::string_view text);
+
 // The computer name as NetBIOS gives it for a host name: the first label,
-// in upper case, at most 15 characters.
+// in upper case, at most 15 characters (ValidUtf8 applied).
 std::string NetbiosName(std::string_view host_name);
 
 }  // namespace standin::live

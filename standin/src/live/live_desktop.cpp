@@ -97,7 +97,7 @@ void FillDisplay(KernelFiles& files, Machine& machine) {
   if (card == entries.end()) return;
   DisplayDeviceModel display;
   display.name = "\\\\.\\DISPLAY1";
-  display.description = DisplayAdapterName(files, *card).value_or("").substr(0, 127);
+  display.description = ValidUtf8(DisplayAdapterName(files, *card).value_or("").substr(0, 127));
   display.state_flags = 0x5;  // attached to the desktop, primary
   machine.desktop.displays.push_back(display);
 }
@@ -144,7 +144,7 @@ void FillWmi(KernelFiles& files, const std::vector<DiskFacts>& disks, Machine& m
   if (release) {
     if (const auto pretty = ParseOsReleaseValue(*release, "PRETTY_NAME")) {
       WmiObject object;
-      object.properties.push_back({"Caption", WmiValue{WmiValue::Type::String, *pretty, 0}});
+      object.properties.push_back({"Caption", WmiValue{WmiValue::Type::String, ValidUtf8(*pretty), 0}});
       object.properties.push_back({"CSDVersion", WmiValue{WmiValue::Type::Null, "", 0}});
       os.instances.push_back(object);
     }
@@ -154,7 +154,7 @@ void FillWmi(KernelFiles& files, const std::vector<DiskFacts>& disks, Machine& m
   for (const DiskFacts& disk : disks) {
     WmiObject object;
     if (disk.interface_type) object.properties.push_back({"InterfaceType", WmiValue{WmiValue::Type::String, *disk.interface_type, 0}});
-    if (disk.model) object.properties.push_back({"Model", WmiValue{WmiValue::Type::String, *disk.model, 0}});
+    if (disk.model) object.properties.push_back({"Model", WmiValue{WmiValue::Type::String, ValidUtf8(*disk.model), 0}});
     drives.instances.push_back(object);
   }
   classes.push_back(drives);
@@ -167,7 +167,7 @@ void FillWlan(SystemQueries& queries, const std::vector<InterfaceFacts>& interfa
     if (!facts.wireless) continue;
     WlanInterfaceModel iface;
     iface.guid = AdapterGuid(facts.name);
-    iface.description = facts.name;
+    iface.description = ValidUtf8(facts.name.substr(0, 255));
     // The network that the first wireless interface is associated with;
     // Windows would list every network in sight, Linux keeps no such list
     // without a scan that needs rights.

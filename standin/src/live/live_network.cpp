@@ -151,7 +151,7 @@ void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine
   for (const InterfaceFacts& facts : interfaces) {
     AdapterModel adapter;
     adapter.name = AdapterGuidText(facts.name);
-    adapter.description = facts.name.substr(0, 131);
+    adapter.description = ValidUtf8(facts.name.substr(0, 131));
     const size_t length = std::min<size_t>(facts.address.size(), adapter.address.size());
     std::copy(facts.address.begin(), facts.address.begin() + static_cast<std::ptrdiff_t>(length), adapter.address.begin());
     adapter.address_length = static_cast<uint32_t>(facts.address.size());

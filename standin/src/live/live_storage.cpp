@@ -74,11 +74,11 @@ std::optional<std::string> ReadSerial(KernelFiles& files, const std::string& blo
 // The storage query's answer gives each string as hexadecimal pairs, which
 // the library's decoding turns back into the bytes whatever they look like
 // (a plain "4142" would be read as hexadecimal). The serial is decoded with
-// its byte pairs exchanged, so it is laid out exchanged. Text that is not
-// printable ASCII goes in as it is, and decodes to nothing, as on Windows.
+// its byte pairs exchanged, so it is laid out exchanged. A text that is
+// not printable ASCII is left out: it would decode to nothing on Windows.
 std::string DescriptorString(const std::string& text, bool exchanged) {
   for (char c : text) {
-    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return text;
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return "";
   }
   std::string bytes = text;
   if (exchanged) {
