@@ -13,29 +13,29 @@ int VelquorCall_HD_GetMACAddr(char* mac);
 int VelquorCall_HD_GetComputerName(char* name);
 int VelquorCall_HD_Velquor(char* signature);
 int VelquorCall_SYS_GetUserPCInfo(char* report);
+}
 
+namespace {
+
+// Runs the library's function inside one exported call of the stand-in.
+template <typename... Args>
+int InExportCall(int (*library)(Args...), Args... args) {
+  const standin::runtime::ExportCall call;
+  return call.ready() ? library(args...) : -1;
+}
+
+}  // namespace
+
+extern "C" {
 VELQUOR_API int VELQUOR_CALL HD_GetHDSerial(char* serial, char* model) {
-  const standin::runtime::ExportCall call;
-  return call.ready() ? VelquorCall_HD_GetHDSerial(serial, model) : -1;
+  return InExportCall(VelquorCall_HD_GetHDSerial, serial, model);
 }
-
-VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) {
-  const standin::runtime::ExportCall call;
-  return call.ready() ? VelquorCall_HD_GetMACAddr(mac) : -1;
-}
-
+VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) { return InExportCall(VelquorCall_HD_GetMACAddr, mac); }
 VELQUOR_API int VELQUOR_CALL HD_GetComputerName(char* name) {
-  const standin::runtime::ExportCall call;
-  return call.ready() ? VelquorCall_HD_GetComputerName(name) : -1;
+  return InExportCall(VelquorCall_HD_GetComputerName, name);
 }
-
-VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
-  const standin::runtime::ExportCall call;
-  return call.ready() ? VelquorCall_HD_Velquor(signature) : -1;
-}
-
+VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) { return InExportCall(VelquorCall_HD_Velquor, signature); }
 VELQUOR_API int VELQUOR_CALL SYS_GetUserPCInfo(char* report) {
-  const standin::runtime::ExportCall call;
-  return call.ready() ? VelquorCall_SYS_GetUserPCInfo(report) : -1;
+  return InExportCall(VelquorCall_SYS_GetUserPCInfo, report);
 }
 }
