@@ -67,6 +67,15 @@ void Link(const std::string& root, const std::string& at, const std::string& to)
   fs::create_symlink(to, root + at);
 }
 
+// The tree's folder, removed when the fuzzer ends.
+struct TreeFolder {
+  std::string path;
+  ~TreeFolder() {
+    std::error_code error;
+    fs::remove_all(path, error);
+  }
+};
+
 // The folders and links of the tree, made once per process.
 std::string MakeTree() {
   char pattern[] = "/tmp/velquor-live-fuzz-XXXXXX";
@@ -132,7 +141,8 @@ void RunParsers(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::string root = MakeTree();
+  static const TreeFolder tree{MakeTree()};
+  const std::string& root = tree.path;
   RunParsers(std::string(reinterpret_cast<const char*>(data), size));
 
   FuzzedDataProvider in(data, size);

@@ -73,17 +73,32 @@ class NetlinkSocket {
 
 }  // namespace
 
-std::optional<std::vector<uint8_t>> QueryNl80211Ssid(uint32_t ifindex) {
-  NetlinkSocket socket;
-  if (!socket.valid()) return std::nullopt;
-  const char name[] = NL80211_GENL_NAME;
-  const auto family_answer = socket.Ask(GENL_ID_CTRL, CTRL_CMD_GETFAMILY, CTRL_ATTR_FAMILY_NAME, name, sizeof name);
-  if (!family_answer) return std::nullopt;
-  const auto id = FindNetlinkAttribute(*family_answer, CTRL_ATTR_FAMILY_ID);
+namespace {
+
+std::optional<uint16_t> ResolveFamily(NetlinkSocket& socket, const std::string& name) {
+  const auto answer = socket.Ask(GENL_ID_CTRL, CTRL_CMD_GETFAMILY, CTRL_ATTR_FAMILY_NAME, name.c_str(), name.size() + 1);
+  if (!answer) return std::nullopt;
+  const auto id = FindNetlinkAttribute(*answer, CTRL_ATTR_FAMILY_ID);
   if (!id || id->size() < 2) return std::nullopt;
   uint16_t family = 0;
   std::memcpy(&family, id->data(), sizeof family);
-  const auto interface_answer = socket.Ask(family, NL80211_CMD_GET_INTERFACE, NL80211_ATTR_IFINDEX, &ifindex,
+  return family;
+}
+
+}  // namespace
+
+std::optional<uint16_t> GenericNetlinkFamily(const std::string& name) {
+  NetlinkSocket socket;
+  if (!socket.valid()) return std::nullopt;
+  return ResolveFamily(socket, name);
+}
+
+std::optional<std::vector<uint8_t>> QueryNl80211Ssid(uint32_t ifindex) {
+  NetlinkSocket socket;
+  if (!socket.valid()) return std::nullopt;
+  const auto family = ResolveFamily(socket, NL80211_GENL_NAME);
+  if (!family) return std::nullopt;
+  const auto interface_answer = socket.Ask(*family, NL80211_CMD_GET_INTERFACE, NL80211_ATTR_IFINDEX, &ifindex,
                                            sizeof ifindex);
   if (!interface_answer) return std::nullopt;
   const auto ssid = FindNetlinkAttribute(*interface_answer, NL80211_ATTR_SSID);

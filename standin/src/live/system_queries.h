@@ -33,5 +33,8 @@ class SystemQueries {
 // from the kernel's nl80211 family over a generic netlink socket of its
 // own; nothing when it is not associated or cannot be asked.
 std::optional<std::vector<uint8_t>> QueryNl80211Ssid(uint32_t ifindex);
+// The number of a generic netlink family ("nl80211"), as the kernel's
+// controller gives it; nothing when the kernel has no such family.
+std::optional<uint16_t> GenericNetlinkFamily(const std::string& name);
 
 }  // namespace standin::live

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
+#include "live/system_queries.h"
+
 namespace live = standin::live;
 using namespace std::string_literals;
 
@@ -113,6 +117,36 @@ TEST(KernelParsers, NamesOfDevicesAndTheComputer) {
   EXPECT_EQ(live::NetbiosName("velquor-tower.example.net\n"), "VELQUOR-TOWER");
   EXPECT_EQ(live::NetbiosName("ThinkPad-X1-Carbon-Gen9"), "THINKPAD-X1-CAR");
   EXPECT_EQ(live::NetbiosName(""), "");
+}
+
+}  // namespace
+
+namespace {
+
+size_t OpenDescriptors() {
+  size_t n = 0;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    (void)entry;
+    ++n;
+  }
+  return n;
+}
+
+// On this machine's kernel: an interface that is not wireless (the
+// loopback) has no association, whether or not the kernel has nl80211,
+// and the socket is closed again.
+TEST(Nl80211Query, AnInterfaceThatIsNotWirelessHasNoSsid) {
+  const size_t before = OpenDescriptors();
+  EXPECT_EQ(live::QueryNl80211Ssid(1), std::nullopt);
+  EXPECT_EQ(live::QueryNl80211Ssid(0xFFFFFFF0u), std::nullopt);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The requests are ones the kernel understands: its controller names
+// itself with its fixed number, and knows no made-up family.
+TEST(Nl80211Query, TheKernelsControllerAnswersTheFamilyRequest) {
+  EXPECT_EQ(live::GenericNetlinkFamily("nlctrl"), uint16_t{0x10});
+  EXPECT_EQ(live::GenericNetlinkFamily("velquor-none"), std::nullopt);
 }
 
 }  // namespace
