@@ -199,6 +199,23 @@ def check_machine(runner, tool, sample=None):
               steady=True)
 
 
+def check_capture(runner, tool, source_dir, work):
+    """velquor capture writes the machine as a profile that gives the same
+    answers: for a fixture tree below VELQUOR_LINUX_ROOT, and for a profile."""
+    tree = os.path.join(source_dir, "tests", "fixtures", "linux", "nvme-laptop")
+    sources = [("the nvme-laptop tree", {"VELQUOR_LINUX_ROOT": tree}, []),
+               ("the sample profile", {}, ["--machine", support.sample_profile(source_dir)])]
+    for i, (what, env, machine) in enumerate(sources):
+        code, profile, err = runner.run([tool] + machine + ["capture"], env=env)
+        support.expect_equal("velquor capture of %s: exit code and errors" % what, (code, err), (0, ""))
+        path = os.path.join(work, "capture-%d.json" % i)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(profile)
+        expected = support.run_checked(runner, [tool] + machine + ["--json", "--debug", "all"], what, env=env)
+        check_run(runner, "velquor --machine <capture of %s> --json --debug all" % what,
+                  [tool, "--machine", path, "--json", "--debug", "all"], 0, expected)
+
+
 def main():
     args = support.arguments(("--tool", "the velquor program"), ("--version", "the project's version"))
     runner = support.Runner(args.wine)
@@ -212,6 +229,7 @@ def main():
         check_machine(support.Runner(machine=sample), args.tool, sample)
         check_run(runner, "velquor --machine sample name", [args.tool, "--machine", sample, "name"], 0,
                   support.profile_computer_name(sample) + "\n")
+        check_capture(runner, args.tool, args.source_dir, args.work_dir)
     support.finish("tool")
 
 
