@@ -125,13 +125,6 @@ std::string DefaultLinuxRoot() {
 
 Machine ReadLiveMachine(const std::string& root) { return *live::Snapshot(root).WithEverything(); }
 
-bool LiveMachineInUse() {
-  State& s = TheState();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  ChooseSourceLocked(s);
-  return s.live_root.has_value();
-}
-
 std::map<std::string, uint64_t> LiveFileReads() { return live::FileReadCounts(); }
 void ClearLiveFileReads() { live::ClearFileReadCounts(); }
 

@@ -25,8 +25,6 @@ std::string DefaultLinuxRoot();
 void UseLiveMachine(const std::string& root);
 // One complete reading of the live machine below `root`.
 Machine ReadLiveMachine(const std::string& root);
-// True while the stand-in answers from the live machine.
-bool LiveMachineInUse();
 
 // How often each file (its path on the machine, below the root) was read
 // since the counts were last cleared.

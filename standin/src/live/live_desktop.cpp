@@ -110,12 +110,19 @@ void FillDrives(KernelFiles& files, SystemQueries& queries, Machine& machine) {
   for (const MountEntry& mount : ParseMounts(*mounts)) {
     if (letter > 'Z') break;
     if (!StartsWith(mount.source, "/dev/")) continue;
-    // /dev/mapper/root and /dev/disk/by-uuid/... are links to the device.
+    // /dev/mapper/root and /dev/disk/by-uuid/... are links to the device;
+    // "/dev/root" names none, and the mount point's device number tells.
     const auto device = files.Resolve(mount.source);
-    const std::string name = BaseName(device.value_or(mount.source));
+    std::string name = BaseName(device.value_or(mount.source));
+    auto block = files.Resolve("/sys/class/block/" + name);
+    if (!block) {
+      if (const auto number = queries.DeviceNumberOf(mount.mount_point)) {
+        block = files.Resolve("/sys/dev/block/" + *number);
+        if (block) name = BaseName(*block);
+      }
+    }
     if (IsSkippedDevice(name)) continue;
     {
-      const auto block = files.Resolve("/sys/class/block/" + name);
       if (!block) continue;
       // A partition's removable flag is its disk's.
       auto removable = files.Read(*block + "/removable");

@@ -1,6 +1,8 @@
 #include "live/system_queries.h"
 
+#include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <sys/sysmacros.h>
 
 namespace standin::live {
 
@@ -18,6 +20,13 @@ std::optional<SpaceAnswer> SystemQueries::Space(const std::string& mount_point) 
   const uint64_t unit = space.f_frsize != 0 ? space.f_frsize : space.f_bsize;
   return SpaceAnswer{static_cast<uint64_t>(space.f_blocks) * unit, static_cast<uint64_t>(space.f_bavail) * unit,
                      static_cast<uint64_t>(space.f_bfree) * unit};
+}
+
+std::optional<std::string> SystemQueries::DeviceNumberOf(const std::string& mount_point) {
+  if (fixture_ || files_.root() != "/") return std::nullopt;
+  struct stat info {};
+  if (::stat(mount_point.c_str(), &info) != 0) return std::nullopt;
+  return std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
 }
 
 std::optional<std::vector<uint8_t>> SystemQueries::AssociatedSsid(const std::string& interface_name,

@@ -23,6 +23,10 @@ class SystemQueries {
   explicit SystemQueries(KernelFiles& files);
   std::optional<SpaceAnswer> Space(const std::string& mount_point);
   std::optional<std::vector<uint8_t>> AssociatedSsid(const std::string& interface_name, uint32_t ifindex);
+  // The block device a mount point lies on ("major:minor"), for sources
+  // that name no device node ("/dev/root"); asked of the running kernel
+  // only.
+  std::optional<std::string> DeviceNumberOf(const std::string& mount_point);
 
  private:
   KernelFiles& files_;
