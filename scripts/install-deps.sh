@@ -20,7 +20,8 @@ want=${1:-all}
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine
                   googletest python3 python3-jsonschema nlohmann-json3-dev clang clang-tools-14 llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
-                 zip unzip pkg-config mono-mcs mono-runtime python3-venv python3-pytest iproute2)
+                 zip unzip pkg-config mono-mcs mono-runtime python3-venv python3-pytest iproute2
+                 linux-libc-dev)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")

@@ -69,7 +69,7 @@ std::string SizeText(const DWORD* size) { return size == nullptr ? "null" : Num(
 std::optional<OpenKey> Resolve(HKEY handle) {
   static const RegistryKey empty_root{};
   if (handle == HKEY_LOCAL_MACHINE) {
-    auto machine = Model();
+    auto machine = Model(ModelArea::Network);
     const RegistryKey* root = &machine->registry.local_machine;
     return OpenKey{std::move(machine), root};
   }

@@ -34,7 +34,7 @@ extern "C" ULONG WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO buffer, PULONG size) {
   if (size == nullptr) return ERROR_INVALID_PARAMETER;
   (void)registered;
 
-  const auto model = Model();
+  const auto model = Model(ModelArea::Network);
   std::vector<AdapterModel> adapters = model->network.adapters;
   if (list_has_grown.exchange(true)) {
     const auto& later = model->network.adapters_added_after_first_call;

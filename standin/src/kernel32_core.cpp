@@ -48,7 +48,8 @@ BOOL WINAPI GetComputerNameA(LPSTR buffer, LPDWORD size) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return FALSE;
   }
-  const std::string& name = Model()->system.computer_name;
+  const auto model = Model(ModelArea::System);
+  const std::string& name = model->system.computer_name;
   if (buffer == nullptr || *size <= name.size()) {
     *size = static_cast<DWORD>(name.size() + 1);
     SetLastError(ERROR_BUFFER_OVERFLOW);

@@ -81,7 +81,7 @@ const bool registered = [] {
 uint32_t CurrentPriorityClass() {
   (void)registered;
   const uint32_t set = priority_class.load();
-  return set != 0 ? set : Model()->storage.priority_class;
+  return set != 0 ? set : Model(ModelArea::Storage)->storage.priority_class;
 }
 
 bool IsPriorityClass(DWORD value) {
@@ -359,7 +359,7 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
     SetLastError(ERROR_FILE_NOT_FOUND);
     return INVALID_HANDLE_VALUE;
   }
-  const auto model = Model();
+  const auto model = Model(ModelArea::Storage);
   const StorageModel& storage = model->storage;
   const bool in_range = device->index >= 0 && device->index < StorageModel::kDevices;
   const bool wants_rights = (access & (GENERIC_READ | GENERIC_WRITE)) != 0;
@@ -430,7 +430,7 @@ BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, 
   r.code = code;
   if (in != nullptr) r.input.assign(static_cast<const uint8_t*>(in), static_cast<const uint8_t*>(in) + inSize);
   r.output_size = outSize;
-  const auto model = Model();
+  const auto model = Model(ModelArea::Storage);
   if (!Dispatch(*model, *target, r)) {
     SetLastError(r.error);
     return FALSE;
@@ -456,7 +456,8 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
     SetLastError(ERROR_INSUFFICIENT_BUFFER);
     return FALSE;
   }
-  const SystemModel& system = Model()->system;
+  const auto model = Model(ModelArea::System);
+  const SystemModel& system = model->system;
   info->dwMajorVersion = system.major_version;
   info->dwMinorVersion = system.minor_version;
   info->dwBuildNumber = system.build_number;

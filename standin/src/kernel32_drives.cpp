@@ -54,7 +54,7 @@ DWORD WINAPI GetLogicalDriveStringsA(DWORD size, LPSTR buffer) {
     return 0;
   }
   (void)registered;
-  const auto model = Model();
+  const auto model = Model(ModelArea::Drives);
   std::vector<DriveModel> drives = model->desktop.drives;
   if (drives_were_listed.exchange(true)) {
     const auto& later = model->desktop.drives_added_after_first_query;
@@ -76,7 +76,7 @@ DWORD WINAPI GetLogicalDriveStringsA(DWORD size, LPSTR buffer) {
 UINT WINAPI GetDriveTypeA(LPCSTR root) {
   PlatformCall call("GetDriveTypeA", {Text(root)});
   if (call.fault()) return DRIVE_UNKNOWN;
-  const auto drive = FindDrive(*Model(), root);
+  const auto drive = FindDrive(*Model(ModelArea::Drives), root);
   return drive ? drive->type : DRIVE_NO_ROOT_DIR;
 }
 
@@ -87,7 +87,7 @@ BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR root, PULARGE_INTEGER freeToCaller, PULAR
     SetLastError(*error);
     return FALSE;
   }
-  const auto drive = FindDrive(*Model(), root);
+  const auto drive = FindDrive(*Model(ModelArea::Drives), root);
   if (!drive) {
     SetLastError(ERROR_PATH_NOT_FOUND);
     return FALSE;

@@ -62,7 +62,7 @@ FARPROC AsFarProc(Entry entry) {
 }
 
 FARPROC Kernel32Entry(const char* name) {
-  if (std::strcmp(name, "GetNativeSystemInfo") == 0 && Model()->desktop.processor.has_native_system_info) {
+  if (std::strcmp(name, "GetNativeSystemInfo") == 0 && Model(ModelArea::Processor)->desktop.processor.has_native_system_info) {
     return AsFarProc(&GetNativeSystemInfo);
   }
   if (std::strcmp(name, "GetSystemInfo") == 0) return AsFarProc(&GetSystemInfo);
@@ -70,7 +70,7 @@ FARPROC Kernel32Entry(const char* name) {
 }
 
 FARPROC WlanapiEntry(const char* name) {
-  for (const std::string& missing : Model()->desktop.wlan.missing_calls) {
+  for (const std::string& missing : Model(ModelArea::Wlan)->desktop.wlan.missing_calls) {
     if (missing == name) return nullptr;
   }
   if (std::strcmp(name, "WlanOpenHandle") == 0) return AsFarProc(&WlanOpenHandle);
@@ -117,7 +117,7 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
   }
   // Only the WLAN client library is modeled as loadable, and only by its
   // bare name, which the loader looks for in the system folder.
-  if (!NamesModule(name, "wlanapi") || !Model()->desktop.wlan.library_present) {
+  if (!NamesModule(name, "wlanapi") || !Model(ModelArea::Wlan)->desktop.wlan.library_present) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }

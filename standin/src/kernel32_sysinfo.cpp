@@ -31,14 +31,15 @@ extern "C" {
 void WINAPI GetSystemInfo(LPSYSTEM_INFO info) {
   PlatformCall call("GetSystemInfo", {Ptr(info)});
   if (call.fault() || info == nullptr) return;
-  const ProcessorModel& processor = Model()->desktop.processor;
+  const auto model = Model(ModelArea::Processor);
+  const ProcessorModel& processor = model->desktop.processor;
   FillSystemInfo(info, processor.system_info_architecture.value_or(processor.architecture));
 }
 
 void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info) {
   PlatformCall call("GetNativeSystemInfo", {Ptr(info)});
   if (call.fault() || info == nullptr) return;
-  FillSystemInfo(info, Model()->desktop.processor.architecture);
+  FillSystemInfo(info, Model(ModelArea::Processor)->desktop.processor.architecture);
 }
 
 }  // extern "C"

@@ -87,7 +87,7 @@ Apartment HostsApartment(HostApartment host) {
 // Enters the apartment `wanted` on the calling thread, as CoInitialize and
 // CoInitializeEx do once their arguments passed.
 HRESULT EnterApartment(Apartment wanted) {
-  const Apartment host = HostsApartment(Model()->desktop.com.thread_apartment);
+  const Apartment host = HostsApartment(Model(ModelArea::Com)->desktop.com.thread_apartment);
   HRESULT result = S_FALSE;
   {
     ProcessCom& p = Process();
@@ -113,7 +113,7 @@ bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(
 namespace standin::ole {
 
 bool ThreadInApartment() {
-  if (Model()->desktop.com.thread_apartment != HostApartment::None) return true;
+  if (Model(ModelArea::Com)->desktop.com.thread_apartment != HostApartment::None) return true;
   ProcessCom& p = Process();
   std::lock_guard<std::mutex> lock(p.mutex);
   return ThisThread(p).entered > 0;
@@ -154,7 +154,7 @@ HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
 void WINAPI CoUninitialize() {
   PlatformCall call("CoUninitialize", {});
   Release(Resource::ComInitialisation);
-  const auto model = Model();
+  const auto model = Model(ModelArea::Com);
   const ComModel& com = model->desktop.com;
   ProcessCom& p = Process();
   std::lock_guard<std::mutex> lock(p.mutex);
@@ -176,7 +176,7 @@ HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc
                      Num(dwImpLevel), Ptr(pAuthList), Hex(dwCapabilities), Ptr(pReserved3)});
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   if (!ole::ThreadInApartment()) return CO_E_NOTINITIALIZED;
-  if (Model()->desktop.com.host_set_security) return RPC_E_TOO_LATE;
+  if (Model(ModelArea::Com)->desktop.com.host_set_security) return RPC_E_TOO_LATE;
   ProcessCom& p = Process();
   std::lock_guard<std::mutex> lock(p.mutex);
   if (p.security_set) return RPC_E_TOO_LATE;

@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "live/live_snapshot.h"
+#include "standin/live.h"
 #include "standin/profile.h"
 
 namespace standin {
@@ -33,7 +35,12 @@ struct State {
   std::map<std::string, Fault> fail_names;
   std::map<std::pair<std::string, uint64_t>, Fault> fail_occurrences;
 
+  // Where the answers come from: a modeled machine, or the live machine
+  // below a root folder. Chosen on first use unless set before.
+  bool source_chosen = false;
   std::shared_ptr<const Machine> machine;
+  std::optional<std::string> live_root;
+  std::string load_error;
   std::vector<std::function<void()>> state_resets;
 
   uintptr_t next_handle = 0x100;
@@ -64,33 +71,69 @@ void ResetLocked(State& s) {
   s.fail_occurrences.clear();
 }
 
-std::shared_ptr<const Machine> LoadFromEnvironment() {
+// The source a process gets when nobody chose one: the profile that
+// VELQUOR_MACHINE names, else the live machine. A profile that cannot be
+// loaded leaves no machine at all: the exports then refuse to answer.
+void ChooseSourceLocked(State& s) {
+  if (s.source_chosen) return;
+  s.source_chosen = true;
   const char* path = std::getenv(kMachineVariable);
-  if (path == nullptr || *path == '\0') return std::make_shared<const Machine>();
-  try {
-    return std::make_shared<const Machine>(LoadProfileFile(path));
-  } catch (const ProfileError& e) {
-    std::fprintf(stderr, "velquor stand-in: %s\n", e.what());
-    return std::make_shared<const Machine>();
+  if (path == nullptr || *path == '\0') {
+    s.live_root = DefaultLinuxRoot();
+    return;
   }
+  try {
+    s.machine = std::make_shared<const Machine>(LoadProfileFile(path));
+  } catch (const ProfileError& e) {
+    s.load_error = std::string(e.what()) + " (from " + kMachineVariable + ")";
+    std::fprintf(stderr, "libVelquor: %s\n", s.load_error.c_str());
+    s.machine = std::make_shared<const Machine>();
+  }
+}
+
+// The reading of the live machine that the exported call running on this
+// thread made, if one runs.
+thread_local live::Snapshot* call_snapshot = nullptr;
+
+void SetSource(std::shared_ptr<const Machine> machine, std::optional<std::string> live_root) {
+  std::vector<std::function<void()>> resets;
+  {
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.source_chosen = true;
+    s.machine = std::move(machine);
+    s.live_root = std::move(live_root);
+    s.load_error.clear();
+    ResetLocked(s);
+    s.handles.clear();
+    resets = s.state_resets;
+  }
+  for (auto& reset : resets) reset();
 }
 
 }  // namespace
 
 // ---- control.h -------------------------------------------------------------
 
-void UseMachine(const Machine& machine) {
-  auto next = std::make_shared<const Machine>(machine);
-  std::vector<std::function<void()>> resets;
-  {
-    State& s = TheState();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.machine = std::move(next);
-    ResetLocked(s);
-    s.handles.clear();
-    resets = s.state_resets;
-  }
-  for (auto& reset : resets) reset();
+void UseMachine(const Machine& machine) { SetSource(std::make_shared<const Machine>(machine), std::nullopt); }
+
+void UseLiveMachine(const std::string& root) { SetSource(nullptr, root); }
+
+std::string DefaultLinuxRoot() {
+  const char* root = std::getenv(kLinuxRootVariable);
+  return root == nullptr || *root == '\0' ? std::string("/") : std::string(root);
+}
+
+Machine ReadLiveMachine(const std::string& root) { return *live::Snapshot(root).WithEverything(); }
+
+std::map<std::string, uint64_t> LiveFileReads() { return live::FileReadCounts(); }
+void ClearLiveFileReads() { live::ClearFileReadCounts(); }
+
+std::string MachineLoadError() {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  ChooseSourceLocked(s);
+  return s.load_error;
 }
 
 Machine CurrentMachine() { return *runtime::Model(); }
@@ -277,16 +320,50 @@ void AddDebugMessage(const char* text) {
   s.debug_messages.emplace_back(text == nullptr ? "" : text);
 }
 
-std::shared_ptr<const Machine> Model() {
-  State& s = TheState();
+namespace {
+
+// The modeled machine, or the live snapshot that answers (with `area`, or
+// every area when none is named).
+std::shared_ptr<const Machine> Answering(std::optional<ModelArea> area) {
+  std::optional<std::string> live_root;
   {
+    State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
-    if (s.machine) return s.machine;
+    ChooseSourceLocked(s);
+    if (!s.live_root) return s.machine;
+    live_root = s.live_root;
   }
-  auto loaded = LoadFromEnvironment();
-  std::lock_guard<std::mutex> lock(s.mutex);
-  if (!s.machine) s.machine = std::move(loaded);
-  return s.machine;
+  if (call_snapshot != nullptr) return area ? call_snapshot->With(*area) : call_snapshot->WithEverything();
+  // A platform call outside an exported call reads what it needs afresh.
+  live::Snapshot snapshot(*live_root);
+  return area ? snapshot.With(*area) : snapshot.WithEverything();
+}
+
+}  // namespace
+
+std::shared_ptr<const Machine> Model(ModelArea area) { return Answering(area); }
+std::shared_ptr<const Machine> Model() { return Answering(std::nullopt); }
+
+ExportCall::ExportCall() {
+  std::optional<std::string> live_root;
+  {
+    State& s = TheState();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    ChooseSourceLocked(s);
+    ready_ = s.load_error.empty();
+    live_root = s.live_root;
+  }
+  if (live_root && call_snapshot == nullptr) {
+    call_snapshot = new live::Snapshot(*live_root);
+    owns_snapshot_ = true;
+  }
+}
+
+ExportCall::~ExportCall() {
+  if (owns_snapshot_) {
+    delete call_snapshot;
+    call_snapshot = nullptr;
+  }
 }
 
 void RegisterStateReset(std::function<void()> reset) {

@@ -42,8 +42,32 @@ void Release(Resource r);
 
 void AddDebugMessage(const char* text);
 
-// The machine being modeled; a snapshot that stays valid while it is held.
+// The parts of the model, as the calls ask for them. A profile's machine
+// has them all; the live source reads only those that a call asks for.
+enum class ModelArea { System, Storage, Network, Processor, Display, Drives, Wmi, Wlan, Com };
+
+// The machine being modeled, with `area` filled in; a snapshot that stays
+// valid while it is held.
+std::shared_ptr<const Machine> Model(ModelArea area);
+// With every area.
 std::shared_ptr<const Machine> Model();
+
+// One exported call of the library: while it lasts, the live machine is
+// read once and every platform call answers from that reading. Nested
+// calls share the outer one's. ready() is false when the machine cannot
+// be set up (see MachineLoadError()).
+class ExportCall {
+ public:
+  ExportCall();
+  ~ExportCall();
+  ExportCall(const ExportCall&) = delete;
+  ExportCall& operator=(const ExportCall&) = delete;
+  bool ready() const { return ready_; }
+
+ private:
+  bool ready_ = true;
+  bool owns_snapshot_ = false;
+};
 
 // Process state that calls change (the priority class, COM security...)
 // lives beside the code that changes it; each such piece registers how it

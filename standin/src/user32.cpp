@@ -23,7 +23,8 @@ extern "C" {
 int WINAPI GetSystemMetrics(int index) {
   PlatformCall call("GetSystemMetrics", {SignedNum(index)});
   if (call.fault()) return 0;  // the platform's answer when it cannot tell
-  const ScreenModel& screen = Model()->desktop.screen;
+  const auto model = Model(ModelArea::Display);
+  const ScreenModel& screen = model->desktop.screen;
   if (index == SM_CXSCREEN) return screen.width;
   if (index == SM_CYSCREEN) return screen.height;
   return 0;
@@ -41,7 +42,7 @@ BOOL WINAPI EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA rec
     return FALSE;
   }
   // Only the adapters are modeled; the monitors behind one are not.
-  const auto model = Model();
+  const auto model = Model(ModelArea::Display);
   const auto& displays = model->desktop.displays;
   if (device != nullptr || index >= displays.size()) return FALSE;
   const DisplayDeviceModel& d = displays[index];

@@ -115,7 +115,7 @@ DWORD WINAPI WlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiat
     return ERROR_INVALID_PARAMETER;
   }
   if (clientVersion != 1 && clientVersion != 2) return ERROR_NOT_SUPPORTED;
-  if (!Model()->desktop.wlan.service_running) return ERROR_SERVICE_NOT_ACTIVE;
+  if (!Model(ModelArea::Wlan)->desktop.wlan.service_running) return ERROR_SERVICE_NOT_ACTIVE;
   WlanState& s = State();
   uintptr_t value = 0;
   {
@@ -153,7 +153,7 @@ DWORD WINAPI WlanEnumInterfaces(HANDLE clientHandle, PVOID reserved, PWLAN_INTER
   if (auto error = call.fault()) return *error;
   if (reserved != nullptr || list == nullptr) return ERROR_INVALID_PARAMETER;
   if (!IsOpen(clientHandle)) return ERROR_INVALID_HANDLE;
-  const auto model = Model();
+  const auto model = Model(ModelArea::Wlan);
   const auto& interfaces = model->desktop.wlan.interfaces;
   const size_t entries = interfaces.empty() ? 1 : interfaces.size();
   auto* out = static_cast<PWLAN_INTERFACE_INFO_LIST>(
@@ -182,7 +182,7 @@ DWORD WINAPI WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* interf
   if (auto error = call.fault()) return *error;
   if (reserved != nullptr || list == nullptr || interfaceGuid == nullptr) return ERROR_INVALID_PARAMETER;
   if (!IsOpen(clientHandle)) return ERROR_INVALID_HANDLE;
-  const auto model = Model();
+  const auto model = Model(ModelArea::Wlan);
   const auto& interfaces = model->desktop.wlan.interfaces;
   size_t index = 0;
   while (index < interfaces.size() && GuidText(ToGuid(interfaces[index].guid)) != GuidText(*interfaceGuid)) ++index;

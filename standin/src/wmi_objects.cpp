@@ -232,7 +232,7 @@ class Services final : public CountedObject<IWbemServices> {
     const std::wstring class_name = SelectedClass(strQuery);
     if (class_name.empty()) return WBEM_E_INVALID_QUERY;
 
-    auto model = Model();
+    auto model = Model(ModelArea::Wmi);
     const WmiClass* found = nullptr;
     for (const WmiClass& c : model->desktop.wmi.classes) {
       if (SameName(class_name, c.name)) found = &c;

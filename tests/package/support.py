@@ -27,8 +27,10 @@ class Runner:
     """Runs programs of the build's platform: native ones directly, Windows
     ones through wine-run.sh (which passes stderr on inside stdout)."""
 
-    def __init__(self, wine=None):
+    def __init__(self, wine=None, machine=None):
         self.wine = wine
+        # A profile that the Linux build describes instead of the live machine.
+        self.machine = machine
 
     @property
     def windows(self):
@@ -38,6 +40,9 @@ class Runner:
         full = [self.wine] + list(command) if self.windows else list(command)
         merged = dict(os.environ)
         merged.pop("VELQUOR_MACHINE", None)
+        merged.pop("VELQUOR_LINUX_ROOT", None)
+        if self.machine:
+            merged["VELQUOR_MACHINE"] = self.machine
         merged.update(env or {})
         try:
             done = subprocess.run(full, env=merged, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,

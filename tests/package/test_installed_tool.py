@@ -1,9 +1,9 @@
-"""The installed tool describes the sample machine that was installed with
-it, wherever the installed tree is moved to, and falls back to the build's
-sources when that copy is missing."""
-import json
+"""The installed tool describes the live machine by default, wherever the
+installed tree is moved to, and the sample machine that was installed with
+it when asked to."""
 import os
 import shutil
+import socket
 
 import support
 
@@ -17,22 +17,14 @@ def main():
     tool = os.path.join(moved, "bin", "velquor")
     installed = os.path.join(moved, "share", "velquor", "profiles", "sample-desktop.json")
 
+    # The computer name as NetBIOS gives it for the host name.
+    live_name = socket.gethostname().split(".")[0].upper()[:15]
+    code, out, err = runner.run([tool, "name"])
+    support.expect_equal("installed tool, live machine", (code, out, err), (0, live_name + "\n", ""))
+
     source_name = support.profile_computer_name(support.sample_profile(args.source_dir))
-    code, out, err = runner.run([tool, "name"])
+    code, out, err = runner.run([tool, "--machine", installed, "name"])
     support.expect_equal("installed tool, installed sample", (code, out, err), (0, source_name + "\n", ""))
-
-    # The installed copy is the one read: change it.
-    with open(installed, encoding="utf-8") as f:
-        profile = json.load(f)
-    profile["system"]["computer_name"] = "INSTALLED-COPY"
-    with open(installed, "w", encoding="utf-8") as f:
-        json.dump(profile, f)
-    code, out, err = runner.run([tool, "name"])
-    support.expect_equal("installed tool, changed installed sample", (code, out, err), (0, "INSTALLED-COPY\n", ""))
-
-    os.remove(installed)
-    code, out, err = runner.run([tool, "name"])
-    support.expect_equal("installed tool without its sample", (code, out, err), (0, source_name + "\n", ""))
 
     support.finish("installed tool")
 

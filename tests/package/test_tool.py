@@ -1,8 +1,9 @@
 """The tool as people run it: --help and --version, a one-line error (a
 JSON object under --json) and exit code 2 for every bad argument or
-profile, on the sample machine (Linux build) the same results in every
-layout: single commands, `all`, --json and --debug, and `explain`, whose
-digest is the signature's, on every profile (Linux) or the Wine machine."""
+profile; on the sample machine (Linux build: a profile's) the same results
+in every layout: single commands, `all`, --json and --debug; `explain`,
+whose digest is the signature's, on every profile (Linux) or the Wine
+machine; and `capture`, whose profile gives the same answers."""
 import glob
 import hashlib
 import json
@@ -24,6 +25,7 @@ commands:
   all        the five above
   explain    where the signature comes from: the disk and the strategy that
              read it, the MAC and its adapter, the text hashed, the digest
+  capture    print the machine as a profile for --machine (Linux build only)
   help       this text
 
 options:
@@ -31,7 +33,7 @@ options:
                      errors then come as {"error": ...} on standard error
   --debug            also show the messages the library wrote to the debugger
   --machine PROFILE  describe the machine of a JSON profile (Linux build only;
-                     default: $VELQUOR_MACHINE, else the sample desktop)
+                     default: $VELQUOR_MACHINE, else this machine)
   --version          the versions of the tool and of the library
   --help, -h         this text
   --                 the end of the options: what follows is the command
@@ -360,6 +362,23 @@ def check_explain(runner, tool, profile=None):
     return e
 
 
+def check_capture(runner, tool, source_dir, work):
+    """velquor capture writes the machine as a profile that gives the same
+    answers: for a fixture tree below VELQUOR_LINUX_ROOT, and for a profile."""
+    tree = os.path.join(source_dir, "tests", "fixtures", "linux", "nvme-laptop")
+    sources = [("the nvme-laptop tree", {"VELQUOR_LINUX_ROOT": tree}, []),
+               ("the sample profile", {}, ["--machine", support.sample_profile(source_dir)])]
+    for i, (what, env, machine) in enumerate(sources):
+        code, profile, err = runner.run([tool] + machine + ["capture"], env=env)
+        support.expect_equal("velquor capture of %s: exit code and errors" % what, (code, err), (0, ""))
+        path = os.path.join(work, "capture-%d.json" % i)
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(profile)
+        expected = support.run_checked(runner, [tool] + machine + ["--json", "--debug", "all"], what, env=env)
+        check_run(runner, "velquor --machine <capture of %s> --json --debug all" % what,
+                  [tool, "--machine", path, "--json", "--debug", "all"], 0, expected)
+
+
 def main():
     args = support.arguments(("--tool", "the velquor program"), ("--version", "the project's version"))
     runner = support.Runner(args.wine)
@@ -374,16 +393,18 @@ def main():
         explained = {os.path.basename(p): check_explain(runner, args.tool, p) for p in found}
         support.expect_equal("explain on the wireless laptop", explained.get("report-wireless-laptop.json"),
                              WIRELESS_LAPTOP_EXPLAIN)
-        check_run(runner, "velquor explain", [args.tool, "explain"], 0, SAMPLE_EXPLAIN)
-        check_readme_samples(runner, args.tool, args.source_dir)
-        check_run(runner, "velquor --json --debug explain", [args.tool, "--json", "--debug", "explain"], 0,
+        sample = support.sample_profile(args.source_dir)
+        on_sample = support.Runner(machine=sample)
+        check_run(on_sample, "velquor explain", [args.tool, "explain"], 0, SAMPLE_EXPLAIN)
+        check_readme_samples(on_sample, args.tool, args.source_dir)
+        check_run(on_sample, "velquor --json --debug explain", [args.tool, "--json", "--debug", "explain"], 0,
                   json_text(versioned([("debug", ["ReadPhysicalDriveInNTWithZeroRights ret:1"]),
                                        ("explanation", explained["sample-desktop.json"])])))
         check_profiles(runner, args.tool, args.work_dir)
-        check_machine(runner, args.tool, support.sample_profile(args.source_dir))
-        sample = support.sample_profile(args.source_dir)
+        check_machine(on_sample, args.tool, sample)
         check_run(runner, "velquor --machine sample name", [args.tool, "--machine", sample, "name"], 0,
                   support.profile_computer_name(sample) + "\n")
+        check_capture(runner, args.tool, args.source_dir, args.work_dir)
     support.finish("tool")
 
 

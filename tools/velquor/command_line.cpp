@@ -18,6 +18,7 @@ const char* const kUsage =
     "  all        the five above\n"
     "  explain    where the signature comes from: the disk and the strategy that\n"
     "             read it, the MAC and its adapter, the text hashed, the digest\n"
+    "  capture    print the machine as a profile for --machine (Linux build only)\n"
     "  help       this text\n"
     "\n"
     "options:\n"
@@ -25,7 +26,7 @@ const char* const kUsage =
     "                     errors then come as {\"error\": ...} on standard error\n"
     "  --debug            also show the messages the library wrote to the debugger\n"
     "  --machine PROFILE  describe the machine of a JSON profile (Linux build only;\n"
-    "                     default: $VELQUOR_MACHINE, else the sample desktop)\n"
+    "                     default: $VELQUOR_MACHINE, else this machine)\n"
     "  --version          the versions of the tool and of the library\n"
     "  --help, -h         this text\n"
     "  --                 the end of the options: what follows is the command\n"
@@ -44,6 +45,7 @@ bool ProbesFor(const std::string& command, CommandLine& out) {
   else if (command == "report") probes.report = true;
   else if (command == "all") probes = Probes{true, true, true, true, true};
   else if (command == "explain") out.action = CommandLine::Action::Explain;
+  else if (command == "capture") out.action = CommandLine::Action::Capture;
   else return false;
   return true;
 }
@@ -116,5 +118,6 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
     }
   }
   if (out.command.empty()) return "no command given (see velquor --help)";
+  if (out.command == "capture") out.action = CommandLine::Action::Capture;
   return "";
 }

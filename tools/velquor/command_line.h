@@ -9,9 +9,9 @@ struct Probes {
 };
 
 struct CommandLine {
-  enum class Action { Run, Explain, Help, Version };
+  enum class Action { Run, Explain, Help, Version, Capture };
   Action action = Action::Run;
-  std::string command;  // as typed: name, serial, mac, signature, report, all or explain
+  std::string command;  // as typed: name, serial, mac, signature, report, all, explain or capture
   Probes probes;        // what the command runs
   bool json = false;
   bool debug = false;

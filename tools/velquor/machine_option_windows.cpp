@@ -6,3 +6,8 @@ std::string SelectMachine(const std::optional<std::string>& profile) {
   }
   return "";
 }
+
+std::string CaptureMachine(std::string& error) {
+  error = "capture is only available in the Linux build";
+  return "";
+}

@@ -1,7 +1,7 @@
 // velquor: prints what libVelquor finds out about this machine.
 //
 //   velquor [--json] [--debug] [--machine PROFILE] [--] COMMAND
-//   COMMAND: name | serial | mac | signature | report | all | explain | help
+//   COMMAND: name | serial | mac | signature | report | all | explain | capture | help
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -72,6 +72,13 @@ int main(int argc, char** argv) {
 
   const std::string machine_error = SelectMachine(line.machine);
   if (!machine_error.empty()) return Fail(line.json, machine_error, kExitUsage);
+  if (line.action == CommandLine::Action::Capture) {
+    std::string capture_error;
+    const std::string profile = CaptureMachine(capture_error);
+    if (!capture_error.empty()) return Fail(line.json, capture_error, kExitUsage);
+    std::fputs(profile.c_str(), stdout);
+    return kExitOk;
+  }
 
   DebugCapture capture;
   if (line.action == CommandLine::Action::Explain) return Explain(line, capture);

@@ -20,4 +20,9 @@ Machine LoadProfileFile(const std::string& path);
 // `source` names the text in messages (a file name, or "<test>").
 Machine LoadProfileText(const std::string& text, const std::string& source);
 
+// The machine as a profile that LoadProfileText reads back into the same
+// machine (texts that are not UTF-8 aside: their bad bytes become U+FFFD).
+// `description`, when not empty, goes into the profile's description.
+std::string WriteProfileText(const Machine& machine, const std::string& description = "");
+
 }  // namespace standin

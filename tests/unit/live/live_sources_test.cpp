@@ -1,0 +1,166 @@
+// Where the live source's answers come from: the registry keys derived
+// from the interfaces, the WLAN association, the transports of the disks,
+// and what a missing or broken tree gives.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+
+#include "live/live_answers.h"
+#include "probe/velquor_probe.h"
+#include "standin/live.h"
+#include "standin_fixture.h"
+
+namespace {
+
+std::string Text(const standin::RegistryValue* value) {
+  if (value == nullptr || value->data.empty()) return "<absent>";
+  return std::string(value->data.begin(), value->data.end() - 1);  // without its NUL
+}
+
+std::string Number(const standin::RegistryValue* value) {
+  if (value == nullptr || value->data.size() != 4) return "<absent>";
+  uint32_t n = 0;
+  std::memcpy(&n, value->data.data(), 4);
+  return std::to_string(n);
+}
+
+struct AdapterKeys {
+  const char* interface_name;
+  const char* adapter_name;
+  const char* instance_id;
+  const char* media_subtype;
+  const char* characteristics;
+  uint32_t type;
+};
+
+struct TreeAdapters {
+  const char* kind;
+  std::vector<AdapterKeys> adapters;
+};
+
+const TreeAdapters kTrees[] = {
+    {"sata-desktop",
+     {{"eno1", "{656E6F31-0000-0000-0000-000000000000}", "PCI\\VEN_8086&DEV_15BC&SUBSYS_08691028&REV_10\\0000:00:1f.6",
+       "1", "4", 6},
+      {"wlp3s0", "{776C7033-7330-0000-0000-000000000000}", "PCI\\VEN_8086&DEV_2723&SUBSYS_00848086&REV_1A\\0000:03:00.0",
+       "2", "4", 71},
+      {"docker0", "{646F636B-6572-3000-0000-000000000000}", "ROOT\\NET\\0000", "1", "1", 6}}},
+    {"nvme-laptop",
+     {{"wlp0s20f3", "{776C7030-7332-3066-3300-000000000000}",
+       "PCI\\VEN_8086&DEV_A0F0&SUBSYS_00748086&REV_20\\0000:00:14.3", "2", "4", 71},
+      {"enx00e04c680001", "{656E7830-3065-3034-6336-383030303100}", "USB\\VID_0BDA&PID_8153\\2-1", "1", "4", 6}}},
+    // virtio-net on a PCI virtio device is a PCI connection, as on Windows.
+    {"virtio-vm",
+     {{"enp0s3", "{656E7030-7333-0000-0000-000000000000}", "PCI\\VEN_1AF4&DEV_1041&SUBSYS_11001AF4&REV_01\\0000:00:03.0",
+       "1", "4", 6}}},
+    // A veth whose device link leads nowhere is a software adapter.
+    {"container", {{"eth0", "{65746830-0000-0000-0000-000000000000}", "ROOT\\NET\\0000", "1", "1", 6}}},
+};
+
+TEST(LiveNetworkKeys, EachInterfaceGetsTheKeysWindowsKeepsForItsKindOfAdapter) {
+  for (const TreeAdapters& tree : kTrees) {
+    SCOPED_TRACE(tree.kind);
+    const standin::Machine m = standin::ReadLiveMachine(FixtureRoot(tree.kind));
+    ASSERT_EQ(m.network.adapters.size(), tree.adapters.size());
+    const standin::RegistryKey* connections = &m.registry.local_machine;
+    const standin::RegistryKey* classes = &m.registry.local_machine;
+    for (const char* part : {"SYSTEM", "CurrentControlSet", "Control"}) {
+      connections = connections->FindSubkey(part);
+      classes = classes->FindSubkey(part);
+      ASSERT_NE(connections, nullptr);
+    }
+    connections = connections->FindSubkey("Network")->FindSubkey("{4D36E972-E325-11CE-BFC1-08002BE10318}");
+    classes = classes->FindSubkey("Class")->FindSubkey("{4D36E972-E325-11CE-BFC1-08002BE10318}");
+    ASSERT_NE(connections, nullptr);
+    ASSERT_NE(classes, nullptr);
+    for (size_t i = 0; i < tree.adapters.size(); ++i) {
+      const AdapterKeys& want = tree.adapters[i];
+      const standin::AdapterModel& adapter = m.network.adapters[i];
+      EXPECT_EQ(adapter.name, want.adapter_name);
+      EXPECT_EQ(adapter.description, want.interface_name);
+      EXPECT_EQ(adapter.type, want.type);
+      EXPECT_EQ(adapter.address_length, 6u);
+      const standin::RegistryKey* key = connections->FindSubkey(want.adapter_name);
+      ASSERT_NE(key, nullptr);
+      key = key->FindSubkey("Connection");
+      ASSERT_NE(key, nullptr);
+      EXPECT_EQ(Text(key->FindValue("PnpInstanceID")), want.instance_id);
+      EXPECT_EQ(Number(key->FindValue("MediaSubType")), want.media_subtype);
+      char subkey[32];
+      std::snprintf(subkey, sizeof subkey, "%04u", static_cast<unsigned>(i));
+      const standin::RegistryKey* instance = classes->FindSubkey(subkey);
+      ASSERT_NE(instance, nullptr);
+      EXPECT_EQ(Text(instance->FindValue("NetCfgInstanceId")), want.adapter_name);
+      EXPECT_EQ(Number(instance->FindValue("Characteristics")), want.characteristics);
+    }
+  }
+}
+
+class LiveWlan : public StandinTest {};
+
+TEST_F(LiveWlan, TheFirstWirelessInterfaceOffersTheNetworkItIsAssociatedWith) {
+  standin::UseLiveMachine(FixtureRoot("nvme-laptop"));
+  const standin::Machine m = standin::ReadLiveMachine(FixtureRoot("nvme-laptop"));
+  ASSERT_EQ(m.desktop.wlan.interfaces.size(), 1u);
+  EXPECT_EQ(m.desktop.wlan.interfaces[0].description, "wlp0s20f3");
+  // The report reaches the SSID only behind a first adapter that calls
+  // itself wireless; the section itself reads it through the WLAN calls.
+  CVelquor probe;
+  char section[2048] = {};
+  probe.AppendWlanSsid(section);
+  EXPECT_STREQ(section, "CoffeeShop 5G\n");
+}
+
+TEST_F(LiveWlan, AWirelessInterfaceThatIsNotAssociatedOffersNoNetwork) {
+  standin::UseLiveMachine(FixtureRoot("sata-desktop"));
+  const standin::Machine m = standin::ReadLiveMachine(FixtureRoot("sata-desktop"));
+  ASSERT_EQ(m.desktop.wlan.interfaces.size(), 1u);
+  EXPECT_TRUE(m.desktop.wlan.interfaces[0].networks.empty());
+  CVelquor probe;
+  char section[2048] = {};
+  probe.AppendWlanSsid(section);
+  EXPECT_STREQ(section, "");
+}
+
+TEST(LiveDisks, TheTransportGivesTheInterfaceTypeWindowsReports) {
+  struct Want {
+    const char* kind;
+    std::vector<std::pair<std::string, std::string>> drives;  // InterfaceType, Model ("-": absent)
+  };
+  const Want wants[] = {
+      {"sata-desktop", {{"IDE", "Samsung SSD 860 EVO 500GB"}}},
+      {"nvme-laptop", {{"SCSI", "Samsung SSD 970 EVO Plus 1TB"}, {"-", "-"}}},  // then the SD card
+      {"virtio-vm", {{"SCSI", "-"}, {"SCSI", "-"}}},
+      {"container", {}},
+  };
+  for (const Want& want : wants) {
+    SCOPED_TRACE(want.kind);
+    const standin::Machine m = standin::ReadLiveMachine(FixtureRoot(want.kind));
+    const standin::WmiClass* drives = nullptr;
+    for (const auto& c : m.desktop.wmi.classes) {
+      if (c.name == "Win32_DiskDrive") drives = &c;
+    }
+    ASSERT_NE(drives, nullptr);
+    std::vector<std::pair<std::string, std::string>> got;
+    for (const standin::WmiObject& object : drives->instances) {
+      std::string type = "-", model = "-";
+      for (const auto& [name, value] : object.properties) (name == "InterfaceType" ? type : model) = value.text;
+      got.emplace_back(type, model);
+    }
+    EXPECT_EQ(got, want.drives);
+  }
+}
+
+TEST(LiveTrees, AFolderWithNothingInItIsAMachineWithoutFacts) {
+  const standin::Machine m = standin::ReadLiveMachine(FixtureRoot("no-such-tree"));
+  EXPECT_EQ(m.system.computer_name, "");
+  EXPECT_TRUE(m.network.adapters.empty());
+  EXPECT_FALSE(m.storage.physical_drives[0].has_value());
+  EXPECT_TRUE(m.desktop.drives.empty());
+  EXPECT_TRUE(m.desktop.displays.empty());
+  EXPECT_EQ(m.desktop.screen.width, 0);
+  EXPECT_EQ(m.desktop.processor.architecture, 0xFFFF);
+}
+
+}  // namespace
