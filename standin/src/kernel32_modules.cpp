@@ -70,7 +70,10 @@ FARPROC Kernel32Entry(const char* name) {
 }
 
 FARPROC WlanapiEntry(const char* name) {
-  for (const std::string& missing : Model(ModelArea::Wlan)->desktop.wlan.missing_calls) {
+  // The snapshot is held for the loop: a range over a member of a
+  // temporary would outlive it.
+  const auto model = Model(ModelArea::Wlan);
+  for (const std::string& missing : model->desktop.wlan.missing_calls) {
     if (missing == name) return nullptr;
   }
   if (std::strcmp(name, "WlanOpenHandle") == 0) return AsFarProc(&WlanOpenHandle);
