@@ -175,6 +175,21 @@ TEST(LiveNetworkDescription, IsTheDevicesNameInTheIdsListsElseTheInterfaceName) 
   }
 }
 
+class LiveTexts : public StandinTest {};
+
+TEST_F(LiveTexts, TheMachinesCodePageIsUtf8SoWmiTextsComeOutAsTheKernelsDo) {
+  EXPECT_EQ(standin::ReadLiveMachine(FixtureRoot("container")).system.ansi_code_page, 65001u);
+  // The caption goes through WMI (UTF-16) and back to the code page: in
+  // UTF-8, as the interface names and disk models are.
+  const fs::path root = fs::path(::testing::TempDir()) / "velquor-utf8-tree";
+  fs::remove_all(root);
+  WriteTreeFile(root / "etc/os-release", "PRETTY_NAME=\"Caf\xC3\xA9 Linux \xE2\x82\xAC\"\n");
+  standin::UseLiveMachine(root.string());
+  const std::string report = CallEveryExport().report;
+  EXPECT_NE(report.find("\nCaf\xC3\xA9 Linux \xE2\x82\xAC\n"), std::string::npos) << report;
+  fs::remove_all(root);
+}
+
 class LiveWlan : public StandinTest {};
 
 TEST_F(LiveWlan, TheFirstWirelessInterfaceOffersTheNetworkItIsAssociatedWith) {
