@@ -70,7 +70,10 @@ FARPROC Kernel32Entry(const char* name) {
 }
 
 FARPROC WlanapiEntry(const char* name) {
-  for (const std::string& missing : Model(ModelArea::Wlan)->desktop.wlan.missing_calls) {
+  // The model is held for the loop: outside an export's call a live model
+  // may have no other owner.
+  const auto model = Model(ModelArea::Wlan);
+  for (const std::string& missing : model->desktop.wlan.missing_calls) {
     if (missing == name) return nullptr;
   }
   if (std::strcmp(name, "WlanOpenHandle") == 0) return AsFarProc(&WlanOpenHandle);
