@@ -11,6 +11,7 @@
 #include "live/live_answers.h"
 #include "probe/velquor_probe.h"
 #include "standin/live.h"
+#include "standin/profile.h"
 #include "standin_fixture.h"
 
 namespace {
@@ -178,7 +179,10 @@ TEST(LiveNetworkDescription, IsTheDevicesNameInTheIdsListsElseTheInterfaceName) 
 class LiveTexts : public StandinTest {};
 
 TEST_F(LiveTexts, TheMachinesCodePageIsUtf8SoWmiTextsComeOutAsTheKernelsDo) {
-  EXPECT_EQ(standin::ReadLiveMachine(FixtureRoot("container")).system.ansi_code_page, 65001u);
+  const standin::Machine live = standin::ReadLiveMachine(FixtureRoot("container"));
+  EXPECT_EQ(live.system.ansi_code_page, 65001u);
+  // A capture keeps it, so that its texts are read alike.
+  EXPECT_EQ(standin::LoadProfileText(standin::WriteProfileText(live), "<capture>").system.ansi_code_page, 65001u);
   // The caption goes through WMI (UTF-16) and back to the code page: in
   // UTF-8, as the interface names and disk models are.
   const fs::path root = fs::path(::testing::TempDir()) / "velquor-utf8-tree";
