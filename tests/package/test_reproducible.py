@@ -17,7 +17,8 @@ def source_copy(source_dir, to):
         if os.path.abspath(folder) == top:
             skipped |= {"build", "out", ".git"}
         return [n for n in names if n in skipped]
-    shutil.copytree(source_dir, to, ignore=leave_out)
+    # Links stay links: the Linux fixture trees link in cycles, as sysfs does.
+    shutil.copytree(source_dir, to, ignore=leave_out, symlinks=True)
 
 
 def main():
