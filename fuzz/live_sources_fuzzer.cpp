@@ -58,6 +58,9 @@ const char* const kFiles[] = {
     "/etc/os-release",
     "/.fixture/statvfs",
     "/.fixture/nl80211/wlan0/ssid",
+    "/sys/devices/pci0000:00/0000:00:1f.6/device",
+    "/sys/devices/pci0000:00/0000:00:14.3/vendor",
+    "/sys/devices/pci0000:00/0000:00:14.3/device",
 };
 constexpr size_t kDevFile = 0;
 constexpr size_t kSerialFile = 3;
@@ -130,7 +133,7 @@ void RunParsers(const std::string& text) {
   (void)live::ParseOsReleaseValue(text, "PRETTY_NAME");
   (void)live::ParseMounts(text);
   (void)live::ParseDrmMode(text);
-  (void)live::FindPciName(text, 0x8086, 0x15bc);
+  (void)live::FindIdsName(text, 0x8086, 0x15bc);
   (void)live::FindSpaceAnswer(text, "/");
   (void)live::FindNetlinkAttribute(text, 52);
   (void)live::IsPciAddress(text);
@@ -174,6 +177,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(HD_GetHDSerial(serial, model) == 0, "HD_GetHDSerial did not return 0");
     FuzzCheck(std::string(serial) == std::string(live::TrimBlanks(live::FirstLine(serial_file))),
               "the disk serial is not the kernel's: \"" + std::string(serial) + "\"");
+  }
+
+  // An adapter's description, from the PCI ids or the interface name, fits
+  // the field and is UTF-8 whatever the ids list holds.
+  for (const standin::AdapterModel& adapter : standin::ReadLiveMachine(root).network.adapters) {
+    FuzzCheck(adapter.description.size() <= 131 && live::ValidUtf8(adapter.description) == adapter.description,
+              "an adapter description that is too long or not UTF-8: \"" + adapter.description + "\"");
   }
 
   // Whatever the tree held, its capture is a profile that loads and

@@ -70,8 +70,8 @@ FARPROC Kernel32Entry(const char* name) {
 }
 
 FARPROC WlanapiEntry(const char* name) {
-  // The snapshot is held for the loop: a range over a member of a
-  // temporary would outlive it.
+  // The model is held for the loop: outside an export's call a live model
+  // may have no other owner.
   const auto model = Model(ModelArea::Wlan);
   for (const std::string& missing : model->desktop.wlan.missing_calls) {
     if (missing == name) return nullptr;

@@ -1,4 +1,5 @@
-// Profile section "system": the computer name and the operating system.
+// Profile section "system": the computer name, the operating system and its
+// ANSI code page.
 #include "profile_node.h"
 
 namespace standin {
@@ -15,6 +16,14 @@ void LoadSystemSection(ProfileNode& section, Machine& machine) {
   system.major_version = static_cast<uint32_t>(section.Unsigned("major_version", system.major_version));
   system.minor_version = static_cast<uint32_t>(section.Unsigned("minor_version", system.minor_version));
   system.build_number = static_cast<uint32_t>(section.Unsigned("build_number", system.build_number));
+  if (section.Has("ansi_code_page")) {
+    ProfileNode code_page = section.Child("ansi_code_page");
+    system.ansi_code_page = static_cast<uint32_t>(code_page.AsUnsigned());
+    // Only these two code pages are modeled by the conversions.
+    if (system.ansi_code_page != 1252 && system.ansi_code_page != 65001) {
+      code_page.Fail("the ANSI code page is 1252 or 65001");
+    }
+  }
 }
 
 }  // namespace standin

@@ -195,7 +195,7 @@ std::string WriteProfileText(const Machine& machine, const std::string& descript
   const SystemModel& s = machine.system;
   top["system"] = {{"computer_name", s.computer_name}, {"platform_id", s.platform_id},
                    {"major_version", s.major_version}, {"minor_version", s.minor_version},
-                   {"build_number", s.build_number}};
+                   {"build_number", s.build_number}, {"ansi_code_page", s.ansi_code_page}};
   top["storage"] = Storage(machine.storage);
   top["network"] = {{"adapters", Adapters(machine.network.adapters)},
                     {"adapters_added_after_first_call", Adapters(machine.network.adapters_added_after_first_call)}};

@@ -17,8 +17,7 @@ def source_copy(source_dir, to):
         if os.path.abspath(folder) == top:
             skipped |= {"build", "out", ".git"}
         return [n for n in names if n in skipped]
-    # symlinks=True: the Linux fixture trees hold sysfs-like links that
-    # point back up the tree, which a copy that followed them would loop on.
+    # Links stay links: the Linux fixture trees link in cycles, as sysfs does.
     shutil.copytree(source_dir, to, ignore=leave_out, symlinks=True)
 
 

@@ -14,6 +14,10 @@ struct SystemModel {
   uint32_t major_version = 10;
   uint32_t minor_version = 0;
   uint32_t build_number = 19045;
+  // The ANSI code page (CP_ACP) of MultiByteToWideChar and
+  // WideCharToMultiByte: 1252 (Windows-1252, western-European Windows) or
+  // 65001 (UTF-8, what the texts of a Linux system are).
+  uint32_t ansi_code_page = 1252;
 };
 
 }  // namespace standin

@@ -211,7 +211,7 @@ std::optional<std::pair<int32_t, int32_t>> ParseDrmMode(std::string_view text) {
   return std::make_pair(static_cast<int32_t>(*w), static_cast<int32_t>(*h));
 }
 
-std::optional<std::string> FindPciName(std::string_view ids, uint16_t vendor, uint16_t device) {
+std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, uint16_t device) {
   std::optional<std::string> vendor_name;
   std::optional<std::string> name;
   ForEachLine(ids, [&](std::string_view line) {

@@ -49,9 +49,10 @@ std::vector<MountEntry> ParseMounts(std::string_view text);
 // The first mode of a DRM connector's "modes" file ("1920x1080").
 std::optional<std::pair<int32_t, int32_t>> ParseDrmMode(std::string_view text);
 
-// The name of a PCI device in the PCI ids list: "<vendor> <device>", as
-// lspci writes it; nothing when either is not listed.
-std::optional<std::string> FindPciName(std::string_view ids, uint16_t vendor, uint16_t device);
+// The name of a device in a PCI or USB ids list (pci.ids and usb.ids share
+// their layout): "<vendor> <device>", as lspci and lsusb write it; nothing
+// when either is not listed.
+std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, uint16_t device);
 
 // What a fixture tree answers for statvfs, one line a mount point:
 // "<mount point> <total bytes> <bytes free to the caller> <total free bytes>".

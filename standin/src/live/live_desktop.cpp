@@ -55,12 +55,7 @@ std::optional<std::string> DisplayAdapterName(KernelFiles& files, const std::str
   const uint64_t vendor = vendor_text ? ParseNumber(*vendor_text).value_or(UINT64_MAX) : UINT64_MAX;
   const uint64_t id = device_text ? ParseNumber(*device_text).value_or(UINT64_MAX) : UINT64_MAX;
   if (function != "/" && vendor <= 0xFFFF && id <= 0xFFFF) {
-    for (const char* list : {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}) {
-      const auto& ids = files.Read(list, 8 * 1024 * 1024);
-      if (!ids) continue;
-      if (auto name = FindPciName(*ids, static_cast<uint16_t>(vendor), static_cast<uint16_t>(id))) return name;
-      break;
-    }
+    if (auto name = PciDeviceName(files, static_cast<uint16_t>(vendor), static_cast<uint16_t>(id))) return name;
   }
   // Without a name in the PCI ids, the kernel driver's name says what it is.
   if (const auto driver = files.Resolve(*device + "/driver")) return BaseName(*driver);
@@ -174,7 +169,7 @@ void FillWlan(SystemQueries& queries, const std::vector<InterfaceFacts>& interfa
     if (!facts.wireless) continue;
     WlanInterfaceModel iface;
     iface.guid = AdapterGuid(facts.name);
-    iface.description = ValidUtf8(facts.name.substr(0, 255));
+    iface.description = ValidUtf8(facts.description.substr(0, 255));
     // The network that the first wireless interface is associated with;
     // Windows would list every network in sight, Linux keeps no such list
     // without a scan that needs rights.

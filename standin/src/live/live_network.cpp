@@ -69,6 +69,7 @@ void ClassifyDevice(KernelFiles& files, const std::string& device_path, Interfac
       char id[64];
       if (vendor && product) {
         std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X\\", *vendor, *product);
+        if (auto name = UsbDeviceName(files, *vendor, *product)) facts.description = std::move(*name);
       } else {
         std::snprintf(id, sizeof id, "USB\\");
       }
@@ -83,6 +84,9 @@ void ClassifyDevice(KernelFiles& files, const std::string& device_path, Interfac
       const auto sub_device = IdNumber(files, dir + "/subsystem_device");
       const auto revision = IdNumber(files, dir + "/revision");
       char id[96];
+      if (vendor && device) {
+        if (auto name = PciDeviceName(files, *vendor, *device)) facts.description = std::move(*name);
+      }
       if (vendor && device && sub_vendor && sub_device && revision) {
         std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\", *vendor, *device,
                       *sub_device, *sub_vendor, *revision & 0xFF);
@@ -131,6 +135,8 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files) {
     }
     facts.wireless = files.Exists(dir + "/wireless") || files.Exists(dir + "/phy80211");
     if (const auto device = files.Resolve(dir + "/device")) ClassifyDevice(files, *device, facts);
+    // A virtual device, or one the ids lists do not name, shows its interface name.
+    if (facts.description.empty()) facts.description = name;
     interfaces.push_back(std::move(facts));
   }
   std::stable_sort(interfaces.begin(), interfaces.end(),
@@ -151,7 +157,7 @@ void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine
   for (const InterfaceFacts& facts : interfaces) {
     AdapterModel adapter;
     adapter.name = AdapterGuidText(facts.name);
-    adapter.description = ValidUtf8(facts.name.substr(0, 131));
+    adapter.description = ValidUtf8(facts.description.substr(0, 131));
     const size_t length = std::min<size_t>(facts.address.size(), adapter.address.size());
     std::copy(facts.address.begin(), facts.address.begin() + static_cast<std::ptrdiff_t>(length), adapter.address.begin());
     adapter.address_length = static_cast<uint32_t>(facts.address.size());

@@ -33,6 +33,9 @@ Snapshot::Snapshot(std::string root)
   // family, COM and WMI as a host finds them, no SCSI port, no legacy port
   // driver. What the areas below do not fill is absent, not modeled.
   machine_->system.computer_name.clear();
+  // A Linux system's texts (host name, disk models, ids names) are UTF-8,
+  // so that is the machine's ANSI code page, and WMI's texts come out in it too.
+  machine_->system.ansi_code_page = 65001;
   machine_->desktop.screen = ScreenModel{0, 0};
 }
 

@@ -35,6 +35,9 @@ struct InterfaceFacts {
   bool wireless = false;
   DeviceBus bus = DeviceBus::None;
   std::string instance_id;  // the device instance id Windows would give it
+  // What Windows would show as the adapter's description: the device's name
+  // in the PCI or USB ids list, else the interface name.
+  std::string description;
 };
 
 // The adapter name of an interface: a GUID text made of the bytes of its
@@ -63,6 +66,10 @@ class Snapshot {
   std::optional<std::vector<InterfaceFacts>> interfaces_;
 
 };
+
+// A device's name in the system's PCI or USB ids list (device_names.cpp).
+std::optional<std::string> PciDeviceName(KernelFiles& files, uint16_t vendor, uint16_t device);
+std::optional<std::string> UsbDeviceName(KernelFiles& files, uint16_t vendor, uint16_t product);
 
 // The readers of each area (live_storage.cpp, live_network.cpp, live_desktop.cpp).
 std::vector<DiskFacts> ReadDisks(KernelFiles& files);

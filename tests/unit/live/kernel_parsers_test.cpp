@@ -76,7 +76,7 @@ TEST(KernelParsers, MountsWithTheirEscapes) {
   EXPECT_EQ(mounts[2].type, "t");
 }
 
-TEST(KernelParsers, DrmModesPciNamesAndSpaceAnswers) {
+TEST(KernelParsers, DrmModesIdsNamesAndSpaceAnswers) {
   EXPECT_EQ(live::ParseDrmMode("1920x1080\n1280x720\n"), std::make_pair(1920, 1080));
   EXPECT_EQ(live::ParseDrmMode("1920x1080i"), std::make_pair(1920, 1080));
   EXPECT_EQ(live::ParseDrmMode(""), std::nullopt);
@@ -86,10 +86,16 @@ TEST(KernelParsers, DrmModesPciNamesAndSpaceAnswers) {
 
   const std::string ids = "# c\n10de  NVIDIA Corporation\n\t2184  TU116 [GeForce GTX 1660]\n"
                           "\t\t1462 12a3  Sub\n8086  Intel Corporation\n\t2184  Not this one\nC 03  Display\n";
-  EXPECT_EQ(live::FindPciName(ids, 0x10de, 0x2184), "NVIDIA Corporation TU116 [GeForce GTX 1660]");
-  EXPECT_EQ(live::FindPciName(ids, 0x8086, 0x2184), "Intel Corporation Not this one");
-  EXPECT_EQ(live::FindPciName(ids, 0x10de, 0x1462), std::nullopt);  // a subsystem line is no device
-  EXPECT_EQ(live::FindPciName(ids, 0x1af4, 0x1041), std::nullopt);
+  EXPECT_EQ(live::FindIdsName(ids, 0x10de, 0x2184), "NVIDIA Corporation TU116 [GeForce GTX 1660]");
+  EXPECT_EQ(live::FindIdsName(ids, 0x8086, 0x2184), "Intel Corporation Not this one");
+  EXPECT_EQ(live::FindIdsName(ids, 0x10de, 0x1462), std::nullopt);  // a subsystem line is no device
+  EXPECT_EQ(live::FindIdsName(ids, 0x1af4, 0x1041), std::nullopt);
+  // usb.ids has the same layout; its class and other lists follow the vendors.
+  const std::string usb_ids = "0bda  Realtek Semiconductor Corp.\n\t8153  RTL8153 Gigabit Ethernet Adapter\n"
+                              "\t\t0001  Interface\nC 00  (Defined at Interface level)\nHUT 8153  Not a device\n";
+  EXPECT_EQ(live::FindIdsName(usb_ids, 0x0bda, 0x8153), "Realtek Semiconductor Corp. RTL8153 Gigabit Ethernet Adapter");
+  EXPECT_EQ(live::FindIdsName(usb_ids, 0x0bda, 0x0001), std::nullopt);
+  EXPECT_EQ(live::FindIdsName(usb_ids, 0x8153, 0x8153), std::nullopt);
 
   const std::string space = "/ 100 40 50\n/srv/a\\040b 10 1 2\n/bad 1 2\n";
   ASSERT_TRUE(live::FindSpaceAnswer(space, "/srv/a b"));

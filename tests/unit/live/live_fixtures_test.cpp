@@ -30,14 +30,15 @@ const FixtureCase kCases[] = {
      "VELQUOR-TOWER",
      "Screen resolution: 1920*1080\n64 bits\nDebian GNU/Linux 12 (bookworm)\n"
      "NVIDIA Corporation TU116 [GeForce GTX 1660]\n"
-     "Hard disk, total space:450.5GB, free space:200.5GB\nSamsung SSD 860 EVO 500GB;\nLAN\neno1\n"},
+     "Hard disk, total space:450.5GB, free space:200.5GB\nSamsung SSD 860 EVO 500GB;\n"
+     "LAN\nIntel Corporation Ethernet Connection (7) I219-V\n"},
     {"nvme-laptop", "S4EVNF0M123456", "Samsung SSD 970 EVO Plus 1TB", "8C-C6-81-AA-BB-CC", "8C-C6-81-AA-BB-CC",
      "THINKPAD-X1-CAR",
      "Screen resolution: 2560*1600\n64 bits\nUbuntu 24.04.1 LTS\ni915\n"
-     "Hard disk, total space:887.6GB, free space:391.9GB\nSamsung SSD 970 EVO Plus 1TB;\nLAN\nwlp0s20f3\n"},
+     "Hard disk, total space:887.6GB, free space:391.9GB\nSamsung SSD 970 EVO Plus 1TB;\nWLAN\nCoffeeShop 5G\n"},
     {"virtio-vm", "QM-ROOT-0001", "", "52-54-00-12-34-56", "52-54-00-12-34-56", "BUILD-RUNNER-07",
      "Screen resolution: 1280*800\n32 bits\nFedora Linux 40 (Server Edition)\nRed Hat, Inc. Virtio 1.0 GPU\n"
-     "Hard disk, total space:140.0GB, free space:78.0GB\n\nLAN\nenp0s3\n"},
+     "Hard disk, total space:140.0GB, free space:78.0GB\n\nLAN\nRed Hat, Inc. Virtio 1.0 network device\n"},
     {"container", "", "", "", "02-42-AC-11-00-02", "3F2A9C1B7D4E",
      "Screen resolution: 0*0\n64 bits\nAlpine Linux v3.20\n"
      "Hard disk, total space:0.0GB, free space:0.0GB\n\nLAN\neth0\n"},

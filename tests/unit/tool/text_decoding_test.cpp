@@ -41,6 +41,18 @@ TEST_F(ToolTextDecoding, AnsiTextsAreReadInTheModeledMachinesCodePage) {
   for (const Decoding& c : cases) EXPECT_EQ(Utf8FromAnsi(c.bytes), c.utf8) << c.bytes;
 }
 
+TEST_F(ToolTextDecoding, OnAMachineWhoseCodePageIsUtf8AnsiTextsAreReadAsUtf8) {
+  standin::Machine machine;
+  machine.system.ansi_code_page = 65001;
+  Use(machine);
+  const Decoding cases[] = {
+      {"Intel Corporation Wireless 8265 / 8275", "Intel Corporation Wireless 8265 / 8275"},
+      {"caf\xC3\xA9", "caf\xC3\xA9"},
+      {"caf\xE9", "caf\xEF\xBF\xBD"},  // not UTF-8: the replacement character
+  };
+  for (const Decoding& c : cases) EXPECT_EQ(Utf8FromAnsi(c.bytes), c.utf8) << c.bytes;
+}
+
 TEST_F(ToolTextDecoding, TheDiskChainsMessageIsReadFromCodePage936) {
   EXPECT_EQ(Utf8FromDebugMessage("\xCE\xDE\xB7\xA8\xBB\xF1\xC8\xA1\xB5\xBD\xD3\xB2\xC5\xCC\xD0\xF2\xC1\xD0\xBA\xC5"),
             "无法获取到硬盘序列号");
