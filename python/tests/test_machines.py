@@ -58,9 +58,9 @@ def test_sample_desktop():
     assert got["raw_disk"] == [b"DWW-AC1V3254768".hex(), b"WDC WD10EZEX-08WN4A0".hex()]
     assert got["fields"] == {
         "screen_width": 1920, "screen_height": 1080, "bits": 64, "os": "Microsoft Windows 10 Pro",
-        "display_adapters": ["NVIDIA GeForce GTX 1660"], "total_space_gb": 931.5, "free_space_gb": 402.3,
+        "display_adapters": ["NVIDIA GeForce GTX 1660"], "disk_total_gb": 931.5, "disk_free_gb": 402.3,
         "disk_models": ["WDC WD10EZEX-08WN4A0"], "network_kind": "LAN",
-        "adapter_description": "Intel(R) Ethernet Connection I219-V", "ssid": None}
+        "network_adapter": "Intel(R) Ethernet Connection I219-V", "ssid": None}
     assert got["version"] == velquor.__version__
 
 
@@ -68,22 +68,22 @@ def test_sample_desktop():
 REPORT_FIELDS = [
     ("rich-laptop-wlan.json", {"screen_width": 1920, "screen_height": 1200, "os": "Microsoft Windows 11 Home",
                                "display_adapters": ["Intel(R) Iris(R) Xe Graphics"], "network_kind": "WLAN",
-                               "ssid": "CoffeeShop-5G", "adapter_description": None,
+                               "ssid": "CoffeeShop-5G", "network_adapter": None,
                                "disk_models": ["WDC WD10SPZX-22Z10T1"]}),
     ("rich-workstation.json", {"display_adapters": ["NVIDIA GeForce RTX 3070", "Intel(R) UHD Graphics 630"],
                                "disk_models": ["ST2000DM008-2FR102", "Samsung SSD 860 EVO 500GB",
                                                "NVMe Samsung SSD 970"],
-                               "total_space_gb": 3260.3, "free_space_gb": 1512.9}),
+                               "disk_total_gb": 3260.3, "disk_free_gb": 1512.9}),
     ("rich-server.json", {"os": "Microsoft Windows Server 2008 R2 Standard Service Pack 1",
                           "display_adapters": ["Microsoft Basic Display Adapter"],
-                          "adapter_description": "WAN Miniport (IP)"}),
+                          "network_adapter": "WAN Miniport (IP)"}),
     ("fixtures/report-wireless-laptop.json", {"os": None, "display_adapters": ["Intel(R) Iris(R) Xe Graphics"],
                                               "disk_models": [], "network_kind": "WLAN", "ssid": "CafeGuest",
-                                              "adapter_description": None}),
-    ("fixtures/wmi-mixed-drives.json", {"os": None, "display_adapters": [], "total_space_gb": 0.0,
-                                        "free_space_gb": 0.0,
+                                              "network_adapter": None}),
+    ("fixtures/wmi-mixed-drives.json", {"os": None, "display_adapters": [], "disk_total_gb": 0.0,
+                                        "disk_free_gb": 0.0,
                                         "disk_models": ["WDC WD10EZEX-08WN4A0", "Samsung SSD 970 EVO 1TB", ""],
-                                        "network_kind": None, "adapter_description": None}),
+                                        "network_kind": None, "network_adapter": None}),
 ]
 
 
@@ -137,6 +137,6 @@ def test_the_machine_without_a_profile():
     assert len(got["name"]) <= 15 and got["name"] == got["name"].upper()
     assert re.fullmatch(r"([0-9A-F]{2}-){5}[0-9A-F]{2}|", got["mac"])
     fields = got["fields"]
-    assert None not in (fields["screen_width"], fields["screen_height"], fields["bits"], fields["total_space_gb"],
-                        fields["free_space_gb"]), got["lines"]
-    assert fields["free_space_gb"] <= fields["total_space_gb"]
+    assert None not in (fields["screen_width"], fields["screen_height"], fields["bits"], fields["disk_total_gb"],
+                        fields["disk_free_gb"]), got["lines"]
+    assert fields["disk_free_gb"] <= fields["disk_total_gb"]

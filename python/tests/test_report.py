@@ -7,8 +7,8 @@ import velquor
 
 SPACE = "Hard disk, total space:931.5GB, free space:402.3GB"
 BASE = {"screen_width": 1920, "screen_height": 1080, "bits": 64, "os": None, "display_adapters": [],
-        "total_space_gb": 931.5, "free_space_gb": 402.3, "disk_models": None, "network_kind": None,
-        "adapter_description": None, "ssid": None}
+        "disk_total_gb": 931.5, "disk_free_gb": 402.3, "disk_models": None, "network_kind": None,
+        "network_adapter": None, "ssid": None}
 
 CASES = [
     ("typical desktop",
@@ -16,17 +16,17 @@ CASES = [
       "WDC WD10EZEX-08WN4A0;", "LAN", "Intel(R) Ethernet Connection I219-V"],
      {"os": "Microsoft Windows 10 Pro", "display_adapters": ["NVIDIA GeForce GTX 1660"],
       "disk_models": ["WDC WD10EZEX-08WN4A0"], "network_kind": "LAN",
-      "adapter_description": "Intel(R) Ethernet Connection I219-V"}),
+      "network_adapter": "Intel(R) Ethernet Connection I219-V"}),
     ("no OS line, a display that calls itself Microsoft",
      ["Screen resolution: 1920*1080", "64 bits", "Microsoft Basic Display Adapter", SPACE, "", "LAN", "WAN Miniport (IP)"],
      {"display_adapters": ["Microsoft Basic Display Adapter"], "disk_models": [], "network_kind": "LAN",
-      "adapter_description": "WAN Miniport (IP)"}),
+      "network_adapter": "WAN Miniport (IP)"}),
     ("two display lines, three models, one of them empty",
      ["Screen resolution: 1920*1080", "64 bits", "Microsoft Windows Server 2008 R2 Standard Service Pack 1",
       "NVIDIA GeForce RTX 3070", "Intel(R) UHD Graphics 630", SPACE, "A;B C;;", "LAN", "Realtek"],
      {"os": "Microsoft Windows Server 2008 R2 Standard Service Pack 1",
       "display_adapters": ["NVIDIA GeForce RTX 3070", "Intel(R) UHD Graphics 630"], "disk_models": ["A", "B C", ""],
-      "network_kind": "LAN", "adapter_description": "Realtek"}),
+      "network_kind": "LAN", "network_adapter": "Realtek"}),
     ("no WMI at all, WLAN with an SSID",
      ["Screen resolution: 1920*1080", "64 bits", "Intel(R) Iris(R) Xe Graphics", SPACE, "WLAN", "CafeGuest"],
      {"display_adapters": ["Intel(R) Iris(R) Xe Graphics"], "network_kind": "WLAN", "ssid": "CafeGuest"}),
@@ -41,7 +41,7 @@ CASES = [
      {"network_kind": "WLAN", "ssid": "WLAN"}),
     ("a LAN adapter described as LAN",
      ["Screen resolution: 1920*1080", "64 bits", SPACE, "", "LAN", "LAN"],
-     {"disk_models": [], "network_kind": "LAN", "adapter_description": "LAN"}),
+     {"disk_models": [], "network_kind": "LAN", "network_adapter": "LAN"}),
     ("an SSID with a line feed inside",
      ["Screen resolution: 1920*1080", "64 bits", SPACE, "", "WLAN", "two", "lines"],
      {"disk_models": [], "network_kind": "WLAN", "ssid": "two\nlines"}),
@@ -99,6 +99,6 @@ def test_first_display_adapter():
 
 def test_empty_and_cut_reports_leave_fields_empty():
     assert velquor.parse_report("").fields() == dict(BASE, screen_width=None, screen_height=None, bits=None,
-                                                      total_space_gb=None, free_space_gb=None)
+                                                      disk_total_gb=None, disk_free_gb=None)
     cut = velquor.parse_report(["Screen resolution: 12345678901*1", "64 bits"])
-    assert (cut.screen_width, cut.bits, cut.total_space_gb) == (12345678901, 64, None)
+    assert (cut.screen_width, cut.bits, cut.disk_total_gb) == (12345678901, 64, None)

@@ -42,11 +42,11 @@ class Report:
     bits                         64 or 32: the processor's word size
     os                           the operating-system line (str)
     display_adapters             names, one per display line (list, maybe empty)
-    total_space_gb, free_space_gb  the fixed drives' space in GB (float)
+    disk_total_gb, disk_free_gb  the fixed drives' space in GB (float)
     disk_models                  the models of the disk-model line (list;
                                  [] when WMI listed no qualifying drive)
     network_kind                 "LAN" or "WLAN"
-    adapter_description          LAN: the first adapter's description
+    network_adapter              LAN: the first adapter's description
     ssid                         WLAN: the first network in sight"""
 
     def __init__(self, lines):
@@ -55,10 +55,10 @@ class Report:
         self.bits = None
         self.os = None
         self.display_adapters = []
-        self.total_space_gb = self.free_space_gb = None
+        self.disk_total_gb = self.disk_free_gb = None
         self.disk_models = None
         self.network_kind = None
-        self.adapter_description = None
+        self.network_adapter = None
         self.ssid = None
 
     @property
@@ -72,8 +72,8 @@ class Report:
 
     def fields(self):
         """The typed fields as a dict (for JSON, say)."""
-        names = ("screen_width", "screen_height", "bits", "os", "display_adapters", "total_space_gb",
-                 "free_space_gb", "disk_models", "network_kind", "adapter_description", "ssid")
+        names = ("screen_width", "screen_height", "bits", "os", "display_adapters", "disk_total_gb",
+                 "disk_free_gb", "disk_models", "network_kind", "network_adapter", "ssid")
         return {name: getattr(self, name) for name in names}
 
     def __repr__(self):
@@ -110,7 +110,7 @@ def parse(text_or_lines, os_names=OS_NAMES):
         before, after = rest[:space_at], rest[space_at + 1:]
         space = _SPACE.fullmatch(rest[space_at])
         if space:
-            report.total_space_gb, report.free_space_gb = float(space.group(1)), float(space.group(2))
+            report.disk_total_gb, report.disk_free_gb = float(space.group(1)), float(space.group(2))
 
     if before and any(before[0].startswith(name) for name in os_names if name):
         report.os = before.pop(0)
@@ -127,7 +127,7 @@ def parse(text_or_lines, os_names=OS_NAMES):
         # splits it over two lines, which are joined again here.
         name = "\n".join(after) if after else None
         if report.network_kind == "LAN":
-            report.adapter_description = name
+            report.network_adapter = name
         else:
             report.ssid = name
     return report
