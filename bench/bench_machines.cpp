@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <string>
 
-#include "standin/profile.h"
+#include "profile/profile.h"
 
 using standin::AdapterModel;
 using standin::Machine;

@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 // profiles/sample-desktop.json.
 standin::Machine SampleMachine();

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "call_tally.h"
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 enum class Export { ComputerName, DiskSerial, MacAddress, Signature, Report };
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "call_tally.h"
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 // The disk serial chain (HD_GetHDSerial, and the disk half of HD_Velquor).
 CallTally DiskChainCalls(const standin::Machine& machine, const std::vector<std::string>& debug_messages);

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 uint64_t Total(const CallTally& tally) {
   uint64_t total = 0;

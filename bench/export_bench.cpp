@@ -29,7 +29,7 @@
 #include "call_budget.h"
 #include "call_tally.h"
 #include "platform_api.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 namespace {

@@ -21,7 +21,7 @@
 #include "bench_reporter.h"
 #include "call_budget.h"
 #include "call_tally.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 namespace {

@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <string>
 
-#include "standin/control.h"
-#include "standin/live.h"
+#include "test_harness/control.h"
+#include "live/live.h"
 #include "velquor.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "pcinfo/wmi_queries.h"
 #include "pcinfo/wmi_section.h"
 #include "platform_api.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 inline constexpr const char* kConnectionsKeyPath =
     "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";

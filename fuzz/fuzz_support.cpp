@@ -5,7 +5,7 @@
 
 #include "robustness/export_runs.h"
 #include "robustness/result_forms.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 void FuzzCheck(bool ok, const std::string& what) {
   if (ok) return;

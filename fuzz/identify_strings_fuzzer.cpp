@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "probe/velquor_probe.h"
 #include "robustness/guarded_buffer.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

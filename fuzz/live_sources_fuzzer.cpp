@@ -17,9 +17,9 @@
 #include "fuzz_support.h"
 #include "robustness/export_runs.h"
 #include "live/kernel_parsers.h"
-#include "standin/control.h"
-#include "standin/live.h"
-#include "standin/profile.h"
+#include "test_harness/control.h"
+#include "live/live.h"
+#include "profile/profile.h"
 #include "velquor.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "fuzz_support.h"
 #include "probe/velquor_probe.h"
 #include "robustness/result_forms.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

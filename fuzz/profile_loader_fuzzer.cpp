@@ -7,8 +7,8 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "standin/control.h"
-#include "standin/profile.h"
+#include "test_harness/control.h"
+#include "profile/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);

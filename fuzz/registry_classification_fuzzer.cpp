@@ -14,7 +14,7 @@
 #include "fuzz_registry.h"
 #include "fuzz_support.h"
 #include "probe/velquor_probe.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

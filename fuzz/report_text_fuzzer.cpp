@@ -22,7 +22,7 @@
 #include "pcinfo/wmi_text.h"
 #include "platform_api.h"
 #include "robustness/guarded_buffer.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 class StandinTest : public ::testing::Test {
  protected:

@@ -1,7 +1,7 @@
 // On Linux the stand-in keeps every text handed to OutputDebugStringA.
 #include "debug_capture.h"
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 DebugCapture::DebugCapture() { standin::Reset(); }
 

@@ -3,9 +3,9 @@
 #include <system_error>
 
 #include "machine_option.h"
-#include "standin/control.h"
-#include "standin/live.h"
-#include "standin/profile.h"
+#include "test_harness/control.h"
+#include "live/live.h"
+#include "profile/profile.h"
 
 namespace fs = std::filesystem;
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/control.h"
-#include "standin/machine.h"
+#include "test_harness/control.h"
+#include "machine/machine.h"
 
 namespace disk_test {
 

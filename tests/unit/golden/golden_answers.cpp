@@ -4,7 +4,7 @@
 
 #include "golden/golden_machines.h"
 #include "robustness/export_runs.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 using namespace std::string_literals;
 

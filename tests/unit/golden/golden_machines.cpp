@@ -4,7 +4,7 @@
 
 #include "bench_machines.h"
 #include "net/net_machine.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 using nettest::kA;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 struct GoldenMachine {
   std::string label;

@@ -14,7 +14,7 @@
 #include "bench_machines.h"
 #include "robustness/export_runs.h"
 #include "sign/md5.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 LiveAnswers CallEveryExport() {

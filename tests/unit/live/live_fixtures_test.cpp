@@ -6,8 +6,8 @@
 #include <functional>
 
 #include "live/live_answers.h"
-#include "standin/live.h"
-#include "standin/profile.h"
+#include "live/live.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 #include "velquor.h"
 

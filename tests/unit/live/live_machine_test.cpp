@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "live/live_answers.h"
-#include "standin/live.h"
+#include "live/live.h"
 #include "standin_fixture.h"
 
 namespace fs = std::filesystem;

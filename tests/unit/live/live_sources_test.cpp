@@ -10,8 +10,8 @@
 
 #include "live/live_answers.h"
 #include "probe/velquor_probe.h"
-#include "standin/live.h"
-#include "standin/profile.h"
+#include "live/live.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 namespace {

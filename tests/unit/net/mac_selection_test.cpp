@@ -10,7 +10,7 @@
 
 #include "net_machine.h"
 #include "probe/velquor_probe.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 #include "velquor.h"
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace nettest {
 

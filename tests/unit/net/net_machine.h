@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 namespace nettest {
 

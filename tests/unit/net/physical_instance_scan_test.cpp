@@ -9,7 +9,7 @@
 #include "net/physical_instance_scan.h"
 #include "net_machine.h"
 #include "probe/velquor_probe.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "standin_fixture.h"
 
 using namespace nettest;

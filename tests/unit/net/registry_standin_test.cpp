@@ -6,7 +6,7 @@
 
 #include "net_machine.h"
 #include "platform_api.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 using namespace nettest;

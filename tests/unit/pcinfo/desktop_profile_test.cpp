@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "report_machines.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 using namespace report_test;

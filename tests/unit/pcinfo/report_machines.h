@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "standin/control.h"
-#include "standin/machine.h"
+#include "test_harness/control.h"
+#include "machine/machine.h"
 #include "velquor.h"
 
 namespace report_test {

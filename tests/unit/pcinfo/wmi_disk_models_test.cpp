@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "pcinfo/wmi_queries.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 #include "wmi_test_support.h"
 

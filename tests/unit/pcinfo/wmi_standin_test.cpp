@@ -7,8 +7,8 @@
 
 #include "platform/com_ptr.h"
 #include "platform_api.h"
-#include "runtime.h"
-#include "standin/profile.h"
+#include "win32/runtime.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 #include "wmi_test_support.h"
 

@@ -12,8 +12,8 @@
 
 #include "pcinfo/wmi_section.h"
 #include "platform_api.h"
-#include "standin/control.h"
-#include "standin/machine.h"
+#include "test_harness/control.h"
+#include "machine/machine.h"
 
 namespace wmi_test {
 

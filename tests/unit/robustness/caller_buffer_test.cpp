@@ -11,7 +11,7 @@
 #include "robustness/guarded_buffer.h"
 #include "robustness/machine_answers.h"
 #include "sign/md5.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "robustness/export_runs.h"
 #include "platform_api.h"
 #include "robustness/machine_answers.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

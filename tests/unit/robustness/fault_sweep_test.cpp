@@ -15,7 +15,7 @@
 #include "robustness/fault_plan.h"
 #include "robustness/machine_answers.h"
 #include "robustness/result_forms.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 

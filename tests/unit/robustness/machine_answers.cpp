@@ -2,7 +2,7 @@
 
 #include "robustness/result_forms.h"
 #include "sign/md5.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 const std::vector<MachineAnswers>& ProfilesUnderTest() {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 struct MachineAnswers {
   std::string profile;  // file name under profiles/

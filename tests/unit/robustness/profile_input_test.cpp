@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "standin/profile.h"
+#include "profile/profile.h"
 
 TEST(ProfileInput, ANumberBeyondTheRangeOfADoubleIsRefusedAsNotValidJson) {
   const struct {

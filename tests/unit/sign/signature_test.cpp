@@ -4,7 +4,7 @@
 #include <string>
 
 #include "sign/md5.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "sign/signature_input.h"
 #include "standin_fixture.h"
 #include "velquor.h"

@@ -2,7 +2,7 @@
 // folder when the machine has it, each load counts until it is freed, and
 // GetProcAddress finds only the calls the machine's library has.
 #include "platform_api.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 namespace {

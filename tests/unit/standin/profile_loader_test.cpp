@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "platform_api.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "standin_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <cstdarg>
 #include <cstddef>
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 #define STRSAFE_E_INSUFFICIENT_BUFFER (static_cast<HRESULT>(0x8007007AL))
 #define STRSAFE_E_INVALID_PARAMETER (static_cast<HRESULT>(0x80070057L))

@@ -8,9 +8,9 @@
 #include <string>
 #include <system_error>
 
-#include "standin/control.h"
-#include "standin/live.h"
-#include "standin/profile.h"
+#include "test_harness/control.h"
+#include "live/live.h"
+#include "profile/profile.h"
 #include "velquor.h"
 
 namespace {

@@ -18,7 +18,7 @@ namespace standin {
 using Json = nlohmann::ordered_json;
 }  // namespace standin
 
-#include "standin/profile.h"
+#include "profile/profile.h"
 
 namespace standin {
 

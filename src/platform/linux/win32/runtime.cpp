@@ -12,8 +12,8 @@
 #include <vector>
 
 #include "live/live_snapshot.h"
-#include "standin/live.h"
-#include "standin/profile.h"
+#include "live/live.h"
+#include "profile/profile.h"
 
 namespace standin {
 namespace {

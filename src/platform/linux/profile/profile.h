@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 namespace standin {
 

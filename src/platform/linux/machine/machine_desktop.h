@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/machine_wmi.h"
+#include "machine/machine_wmi.h"
 
 namespace standin {
 

@@ -6,7 +6,7 @@
 // objects).
 #pragma once
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 // ---- OLE automation: strings and property values -------------------------
 

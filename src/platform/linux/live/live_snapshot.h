@@ -13,7 +13,7 @@
 
 #include "live/kernel_files.h"
 #include "live/system_queries.h"
-#include "runtime.h"
+#include "win32/runtime.h"
 
 namespace standin::live {
 

@@ -3,7 +3,7 @@
 
 #include <ctime>
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 #define MAX_ADAPTER_NAME_LENGTH 256
 #define MAX_ADAPTER_DESCRIPTION_LENGTH 128

@@ -3,7 +3,7 @@
 // sizes and offsets that the library relies on against both builds).
 #pragma once
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 // ---- Control codes -------------------------------------------------------
 // (device type << 16) | (required access << 14) | (function << 2) | method.

@@ -2,7 +2,7 @@
 #include <algorithm>
 #include <cctype>
 
-#include "standin/machine_network.h"
+#include "machine/machine_network.h"
 
 namespace standin {
 

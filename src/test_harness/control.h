@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 namespace standin {
 

@@ -2,10 +2,10 @@
 // in code or load it from a JSON profile (standin/include/standin/profile.h).
 #pragma once
 
-#include "standin/machine_desktop.h"
-#include "standin/machine_network.h"
-#include "standin/machine_storage.h"
-#include "standin/machine_system.h"
+#include "machine/machine_desktop.h"
+#include "machine/machine_network.h"
+#include "machine/machine_storage.h"
+#include "machine/machine_system.h"
 
 namespace standin {
 

@@ -4,12 +4,12 @@
 // modeled machine (see standin/include/standin/control.h).
 #pragma once
 
-#include "standin/win_types.h"
-#include "standin/kernel32.h"
-#include "standin/winioctl.h"
-#include "standin/advapi32.h"
-#include "standin/iphlpapi.h"
-#include "standin/user32.h"
-#include "standin/ole.h"
-#include "standin/wlanapi.h"
-#include "standin/strsafe.h"
+#include "win32/win_types.h"
+#include "win32/kernel32.h"
+#include "win32/winioctl.h"
+#include "win32/advapi32.h"
+#include "win32/iphlpapi.h"
+#include "win32/user32.h"
+#include "win32/ole.h"
+#include "win32/wlanapi.h"
+#include "win32/strsafe.h"

@@ -1,7 +1,7 @@
 // The WLAN service as the stand-in models it.
 #pragma once
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 #define WLAN_MAX_NAME_LENGTH 256
 #define DOT11_SSID_MAX_LENGTH 32

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform_api.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace standin::runtime {
 

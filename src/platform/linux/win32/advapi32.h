@@ -1,7 +1,7 @@
 // The registry as the stand-in models it.
 #pragma once
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 #define HKEY_CLASSES_ROOT (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000000UL)))
 #define HKEY_CURRENT_USER (reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(0x80000001UL)))

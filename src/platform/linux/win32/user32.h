@@ -1,7 +1,7 @@
 // user32 as the stand-in models it.
 #pragma once
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 #define SM_CXSCREEN 0
 #define SM_CYSCREEN 1

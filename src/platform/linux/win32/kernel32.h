@@ -2,7 +2,7 @@
 // records they take. Implementations live in standin/src/kernel32_*.cpp.
 #pragma once
 
-#include "standin/win_types.h"
+#include "win32/win_types.h"
 
 #define DLL_PROCESS_DETACH 0
 #define DLL_PROCESS_ATTACH 1

@@ -9,7 +9,7 @@
 #include <map>
 #include <string>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 namespace standin {
 

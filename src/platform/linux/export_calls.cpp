@@ -4,7 +4,7 @@
 // once for the call, and when the machine cannot be set up at all (the
 // profile that VELQUOR_MACHINE names cannot be loaded) every export
 // answers -1 and writes nothing, so that the host can tell.
-#include "runtime.h"
+#include "win32/runtime.h"
 #include "velquor.h"
 
 extern "C" {
