@@ -1,5 +1,8 @@
-// How tests and the tool drive the stand-in: which machine it models, what
-// the library asked of it, what is still held, and which calls must fail.
+// How tests, benchmarks and fuzzers watch the Linux platform layer: what the
+// library asked of it, what is still held, which calls must fail, and which
+// files the live source read. Linking the test harness attaches it; the
+// product links none of it. The machine itself is chosen through
+// machine_choice.h, which this header brings along.
 #pragma once
 
 #include <cstdint>
@@ -9,22 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "machine/machine.h"
+#include "harness_hook.h"
+#include "machine_choice.h"
 
-namespace standin {
-
-// ---- The modeled machine -------------------------------------------------
-
-// Environment variable naming the profile that the stand-in loads on its
-// first use when no machine was set in code (how a program that only sees
-// the five exports, such as a ctypes script, picks the machine).
-inline constexpr const char* kMachineVariable = "VELQUOR_MACHINE";
-
-// Replaces the modeled machine and resets the per-process state that the
-// calls change (priority class, COM security, adapters added later).
-void UseMachine(const Machine& machine);
-// A copy of the machine being modeled.
-Machine CurrentMachine();
+namespace test_harness {
 
 // ---- Recorded calls ------------------------------------------------------
 
@@ -48,17 +39,7 @@ void SetRecording(bool on);
 
 // ---- What was acquired and released ------------------------------------
 
-enum class Resource {
-  Handle,        // CreateFileA
-  RegistryKey,   // RegOpenKeyExA
-  HeapBuffer,    // HeapAlloc
-  ComReference,  // every COM object reference, AddRef included
-  ComInitialisation,
-  String,        // BSTR from SysAllocString
-  WlanHandle,    // WlanOpenHandle
-  WlanMemory,    // lists the WLAN service allocated
-  Module,        // a load of a module by LoadLibraryExA, freed by FreeLibrary
-};
+using Resource = linux_platform::Resource;
 
 const char* ResourceName(Resource r);
 
@@ -84,7 +65,15 @@ void FailEvery(const std::string& name, uint32_t error);
 void FailOccurrence(const std::string& name, uint64_t occurrence, uint32_t error);
 void ClearFaults();
 
-// Clears calls, debug messages, counters and faults. The machine stays.
+// Clears calls, debug messages, counters and faults. The machine stays;
+// choosing a machine clears them too.
 void Reset();
 
-}  // namespace standin
+// ---- Files the live source read -------------------------------------------
+
+// How often each file (its path on the machine, below the root) was read
+// since the counts were last cleared.
+std::map<std::string, uint64_t> LiveFileReads();
+void ClearLiveFileReads();
+
+}  // namespace test_harness

@@ -1,4 +1,4 @@
-// Inside libVelquor.so the stand-in plays the loader's part too: it calls
+// Inside libVelquor.so the platform layer plays the loader's part too: it calls
 // the library entry with the process-attach notification when the shared
 // library is loaded, as Windows does for a DLL.
 #include "platform_api.h"

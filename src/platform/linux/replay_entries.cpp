@@ -8,8 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "test_harness/control.h"
-#include "live/live.h"
+#include "machine_choice.h"
 #include "profile/profile.h"
 #include "velquor.h"
 
@@ -42,9 +41,9 @@ VELQUOR_API int VELQUOR_CALL VelquorReplay_UseProfile(const char* profilePath, c
     return -1;
   }
   try {
-    standin::UseMachine(standin::LoadProfileFile(profilePath));
+    linux_platform::UseMachine(linux_platform::LoadProfileFile(profilePath));
     return 0;
-  } catch (const standin::ProfileError& e) {
+  } catch (const linux_platform::ProfileError& e) {
     WriteReason(reason, reasonRoom, e.what());
   } catch (const std::exception& e) {
     WriteReason(reason, reasonRoom, std::string(profilePath) + ": " + e.what());
@@ -63,7 +62,7 @@ VELQUOR_API int VELQUOR_CALL VelquorReplay_UseLinuxRoot(const char* rootPath, ch
     return -1;
   }
   try {
-    standin::UseLiveMachine(rootPath);
+    linux_platform::UseLiveMachine(rootPath);
     return 0;
   } catch (const std::exception& e) {
     WriteReason(reason, reasonRoom, std::string(rootPath) + ": " + e.what());

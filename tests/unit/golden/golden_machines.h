@@ -11,7 +11,7 @@
 
 struct GoldenMachine {
   std::string label;
-  standin::Machine machine;
+  linux_platform::Machine machine;
 };
 
 std::vector<GoldenMachine> GoldenMachines();

@@ -3,7 +3,7 @@
 // Windows would show the driver's friendly name.
 #include "live/live_snapshot.h"
 
-namespace standin::live {
+namespace linux_platform::live {
 namespace {
 
 constexpr size_t kIdsFileLimit = 8 * 1024 * 1024;
@@ -30,4 +30,4 @@ std::optional<std::string> UsbDeviceName(KernelFiles& files, uint16_t vendor, ui
                          vendor, product);
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

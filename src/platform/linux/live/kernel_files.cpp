@@ -6,28 +6,19 @@
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
-#include <mutex>
 #include <system_error>
 
-namespace standin::live {
+#include "harness_hook.h"
+
+namespace linux_platform::live {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ReadCounts {
-  std::mutex mutex;
-  std::map<std::string, uint64_t> counts;
-};
-
-ReadCounts& Counts() {
-  static ReadCounts* counts = new ReadCounts();  // never destroyed: calls may come during exit
-  return *counts;
-}
-
+// A harness counts the reads, for the tests and benchmarks that check that
+// a call reads no file twice; the product keeps no count.
 void CountRead(const std::string& path) {
-  ReadCounts& c = Counts();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  ++c.counts[path];
+  if (const HarnessHook* hook = AttachedHarness()) hook->file_read(path);
 }
 
 std::optional<std::string> ReadWhole(const std::string& on_disk, size_t limit) {
@@ -95,16 +86,4 @@ bool KernelFiles::Exists(const std::string& path) {
   return fs::exists(OnDisk(path), error);
 }
 
-std::map<std::string, uint64_t> FileReadCounts() {
-  ReadCounts& c = Counts();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  return c.counts;
-}
-
-void ClearFileReadCounts() {
-  ReadCounts& c = Counts();
-  std::lock_guard<std::mutex> lock(c.mutex);
-  c.counts.clear();
-}
-
-}  // namespace standin::live
+}  // namespace linux_platform::live

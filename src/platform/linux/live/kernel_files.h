@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace standin::live {
+namespace linux_platform::live {
 
 class KernelFiles {
  public:
@@ -37,9 +37,4 @@ class KernelFiles {
   std::map<std::string, std::optional<std::string>> contents_;
 };
 
-// How often each file was read since the counts were last cleared, for
-// the tests and benchmarks that check that a call reads no file twice.
-std::map<std::string, uint64_t> FileReadCounts();
-void ClearFileReadCounts();
-
-}  // namespace standin::live
+}  // namespace linux_platform::live

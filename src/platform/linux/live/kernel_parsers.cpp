@@ -2,7 +2,7 @@
 
 #include <limits>
 
-namespace standin::live {
+namespace linux_platform::live {
 namespace {
 
 bool IsBlank(char c) { return c == ' ' || (c >= 0x09 && c <= 0x0D); }
@@ -342,4 +342,4 @@ std::string NetbiosName(std::string_view host_name) {
   return ValidUtf8(name);
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

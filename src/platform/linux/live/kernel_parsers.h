@@ -12,7 +12,7 @@
 #include <utility>
 #include <vector>
 
-namespace standin::live {
+namespace linux_platform::live {
 
 // The text up to the first line feed (all of it when there is none).
 std::string_view FirstLine(std::string_view text);
@@ -83,4 +83,4 @@ std::string ValidUtf8(std::string_view text);
 // in upper case, at most 15 characters (ValidUtf8 applied).
 std::string NetbiosName(std::string_view host_name);
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

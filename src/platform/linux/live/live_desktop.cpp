@@ -6,7 +6,7 @@
 
 #include "live/live_snapshot.h"
 
-namespace standin::live {
+namespace linux_platform::live {
 namespace {
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
@@ -185,4 +185,4 @@ void FillWlan(SystemQueries& queries, const std::vector<InterfaceFacts>& interfa
   }
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

@@ -7,7 +7,7 @@
 
 #include "live/live_snapshot.h"
 
-namespace standin::live {
+namespace linux_platform::live {
 namespace {
 
 constexpr uint32_t kArphrdEther = 1;
@@ -180,4 +180,4 @@ void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine
   }
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

@@ -2,9 +2,7 @@
 
 #include <cstdio>
 
-namespace standin::live {
-
-using runtime::ModelArea;
+namespace linux_platform::live {
 
 std::string AdapterGuidText(const std::string& interface_name) {
   uint8_t bytes[16] = {};
@@ -75,4 +73,4 @@ std::shared_ptr<const Machine> Snapshot::WithEverything() {
   return machine_;
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

@@ -1,4 +1,4 @@
-// One reading of the running machine, filled area by area as the stand-in's
+// One reading of the running machine, filled area by area as the platform's
 // calls ask for them, into the same machine model that profiles fill. The
 // facts that several areas share (the disks, the network interfaces) are
 // read once and kept beside the model.
@@ -13,9 +13,10 @@
 
 #include "live/kernel_files.h"
 #include "live/system_queries.h"
-#include "win32/runtime.h"
+#include "machine/machine.h"
+#include "machine/model_area.h"
 
-namespace standin::live {
+namespace linux_platform::live {
 
 struct DiskFacts {
   std::string name;  // "sda", "nvme0n1", "vda"
@@ -50,7 +51,7 @@ class Snapshot {
  public:
   explicit Snapshot(std::string root);
   // The model with `area` filled in (and every area filled before).
-  std::shared_ptr<const Machine> With(runtime::ModelArea area);
+  std::shared_ptr<const Machine> With(ModelArea area);
   std::shared_ptr<const Machine> WithEverything();
 
   const std::vector<DiskFacts>& Disks();
@@ -61,7 +62,7 @@ class Snapshot {
   KernelFiles files_;
   SystemQueries queries_;
   std::shared_ptr<Machine> machine_;
-  std::set<runtime::ModelArea> filled_;
+  std::set<ModelArea> filled_;
   std::optional<std::vector<DiskFacts>> disks_;
   std::optional<std::vector<InterfaceFacts>> interfaces_;
 
@@ -83,4 +84,4 @@ void FillDrives(KernelFiles& files, SystemQueries& queries, Machine& machine);
 void FillWmi(KernelFiles& files, const std::vector<DiskFacts>& disks, Machine& machine);
 void FillWlan(SystemQueries& queries, const std::vector<InterfaceFacts>& interfaces, Machine& machine);
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

@@ -7,7 +7,7 @@
 
 #include "live/live_snapshot.h"
 
-namespace standin::live {
+namespace linux_platform::live {
 namespace {
 
 bool StartsWith(const std::string& text, const char* prefix) { return text.rfind(prefix, 0) == 0; }
@@ -138,4 +138,4 @@ void FillStorage(const std::vector<DiskFacts>& disks, Machine& machine) {
   }
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

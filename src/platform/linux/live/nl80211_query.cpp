@@ -14,7 +14,7 @@
 
 #include "live/system_queries.h"
 
-namespace standin::live {
+namespace linux_platform::live {
 namespace {
 
 class NetlinkSocket {
@@ -106,4 +106,4 @@ std::optional<std::vector<uint8_t>> QueryNl80211Ssid(uint32_t ifindex) {
   return std::vector<uint8_t>(ssid->begin(), ssid->end());
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

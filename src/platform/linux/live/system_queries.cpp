@@ -4,7 +4,7 @@
 #include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
-namespace standin::live {
+namespace linux_platform::live {
 
 SystemQueries::SystemQueries(KernelFiles& files) : files_(files), fixture_(files.Exists("/.fixture")) {}
 
@@ -41,4 +41,4 @@ std::optional<std::vector<uint8_t>> SystemQueries::AssociatedSsid(const std::str
   return QueryNl80211Ssid(ifindex);
 }
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

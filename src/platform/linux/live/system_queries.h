@@ -16,7 +16,7 @@
 #include "live/kernel_files.h"
 #include "live/kernel_parsers.h"
 
-namespace standin::live {
+namespace linux_platform::live {
 
 class SystemQueries {
  public:
@@ -41,4 +41,4 @@ std::optional<std::vector<uint8_t>> QueryNl80211Ssid(uint32_t ifindex);
 // controller gives it; nothing when the kernel has no such family.
 std::optional<uint16_t> GenericNetlinkFamily(const std::string& name);
 
-}  // namespace standin::live
+}  // namespace linux_platform::live

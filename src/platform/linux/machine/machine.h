@@ -1,5 +1,5 @@
-// The whole modeled machine that the stand-in answers from. Tests build one
-// in code or load it from a JSON profile (standin/include/standin/profile.h).
+// The whole modeled machine that the platform layer answers from. Tests build one
+// in code or load it from a JSON profile (src/platform/linux/profile/profile.h).
 #pragma once
 
 #include "machine/machine_desktop.h"
@@ -7,7 +7,7 @@
 #include "machine/machine_storage.h"
 #include "machine/machine_system.h"
 
-namespace standin {
+namespace linux_platform {
 
 struct Machine {
   SystemModel system;
@@ -17,4 +17,4 @@ struct Machine {
   DesktopModel desktop;
 };
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -10,7 +10,7 @@
 
 #include "machine/machine_wmi.h"
 
-namespace standin {
+namespace linux_platform {
 
 // What GetSystemMetrics answers for SM_CXSCREEN and SM_CYSCREEN.
 struct ScreenModel {
@@ -105,4 +105,4 @@ struct DesktopModel {
   WmiModel wmi;
 };
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace standin {
+namespace linux_platform {
 
 // One record of GetAdaptersInfo's list.
 struct AdapterModel {
@@ -63,4 +63,4 @@ struct RegistryModel {
 // Letter case aside, equal names (ASCII, like the registry's key names).
 bool SameRegistryName(const std::string& a, const std::string& b);
 
-}  // namespace standin
+}  // namespace linux_platform

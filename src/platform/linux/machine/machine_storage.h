@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace standin {
+namespace linux_platform {
 
 // An ATA IDENTIFY record. By default it is laid out as a drive fills it:
 // 256 words of zeros, the serial in words 10 to 19 and the model in words
@@ -89,4 +89,4 @@ struct StorageModel {
   uint32_t priority_class = 0x20;
 };
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-namespace standin {
+namespace linux_platform {
 
 struct SystemModel {
   // What GetComputerNameA answers.
@@ -20,4 +20,4 @@ struct SystemModel {
   uint32_t ansi_code_page = 1252;
 };
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-namespace standin {
+namespace linux_platform {
 
 // The apartment a thread is in before the library's first COM call on it,
 // entered by the host application itself.
@@ -60,4 +60,4 @@ struct WmiModel {
   std::vector<WmiClass> classes;
 };
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -4,7 +4,7 @@
 
 #include "machine/machine_network.h"
 
-namespace standin {
+namespace linux_platform {
 
 bool SameRegistryName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -74,4 +74,4 @@ const RegistryValue* RegistryKey::FindValue(const std::string& value_name) const
   return nullptr;
 }
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -8,7 +8,7 @@
 #include "profile_node.h"
 #include "profile_syntax.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 const std::map<std::string, SectionLoader>& Sections() {
@@ -51,4 +51,4 @@ Machine LoadProfileFile(const std::string& path) {
   return LoadProfileText(text.str(), path);
 }
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -1,4 +1,4 @@
-// Machine profiles: a JSON file that describes a machine for the stand-in.
+// Machine profiles: a JSON file that describes a machine for the platform layer.
 // A profile with an unknown key, a wrong type or a bad value is refused as
 // a whole, with a message that names the file and the key.
 #pragma once
@@ -8,7 +8,7 @@
 
 #include "machine/machine.h"
 
-namespace standin {
+namespace linux_platform {
 
 class ProfileError : public std::runtime_error {
  public:
@@ -25,4 +25,4 @@ Machine LoadProfileText(const std::string& text, const std::string& source);
 // `description`, when not empty, goes into the profile's description.
 std::string WriteProfileText(const Machine& machine, const std::string& description = "");
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -24,7 +24,7 @@
 #include "profile_node.h"
 #include "profile_wmi.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 void LoadScreen(ProfileNode node, ScreenModel& screen) {
@@ -187,4 +187,4 @@ void LoadDesktopSection(ProfileNode& section, Machine& machine) {
   LoadWmiSections(section, machine);
 }
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -6,7 +6,7 @@
 //                "adapters_added_after_first_call": [ ... ] }
 #include "profile_node.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 AdapterModel LoadAdapter(ProfileNode& node) {
@@ -39,4 +39,4 @@ void LoadNetworkSection(ProfileNode& section, Machine& machine) {
   }
 }
 
-}  // namespace standin
+}  // namespace linux_platform

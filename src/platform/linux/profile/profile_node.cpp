@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-namespace standin {
+namespace linux_platform {
 
 ProfileNode::ProfileNode(const Json& value, std::string path,
                          std::shared_ptr<const std::string> source)
@@ -147,4 +147,4 @@ std::vector<std::pair<std::string, ProfileNode>> ProfileNode::AsMembers() {
   return members;
 }
 
-}  // namespace standin
+}  // namespace linux_platform

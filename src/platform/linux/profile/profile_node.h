@@ -13,14 +13,14 @@
 
 #include <nlohmann/json.hpp>
 
-namespace standin {
+namespace linux_platform {
 // Members keep their file order (registry subkeys, adapters, drives).
 using Json = nlohmann::ordered_json;
-}  // namespace standin
+}  // namespace linux_platform
 
 #include "profile/profile.h"
 
-namespace standin {
+namespace linux_platform {
 
 class ProfileNode {
  public:
@@ -76,4 +76,4 @@ void LoadNetworkSection(ProfileNode& section, Machine& machine);
 void LoadRegistrySection(ProfileNode& section, Machine& machine);
 void LoadDesktopSection(ProfileNode& section, Machine& machine);
 
-}  // namespace standin
+}  // namespace linux_platform

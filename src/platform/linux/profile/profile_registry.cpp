@@ -16,7 +16,7 @@
 // given twice in one key is refused.
 #include "profile_node.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 constexpr uint32_t kRegSz = 1;
@@ -86,4 +86,4 @@ void LoadRegistrySection(ProfileNode& section, Machine& machine) {
   }
 }
 
-}  // namespace standin
+}  // namespace linux_platform

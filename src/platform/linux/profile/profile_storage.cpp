@@ -21,7 +21,7 @@
 
 #include "profile_node.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 constexpr size_t kSerialCharacters = 20;
@@ -169,4 +169,4 @@ void LoadStorageSection(ProfileNode& section, Machine& machine) {
   }
 }
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -5,7 +5,7 @@
 
 #include "profile_node.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 // Follows the reading key by key, so that a problem can say where it is in
@@ -155,4 +155,4 @@ void CheckProfileSyntax(const std::string& text, const std::string& source) {
                      ": not valid JSON" + (path.empty() ? "" : " in " + path) + ": " + walk.problem);
 }
 
-}  // namespace standin
+}  // namespace linux_platform

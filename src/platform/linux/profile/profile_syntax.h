@@ -5,10 +5,10 @@
 
 #include <string>
 
-namespace standin {
+namespace linux_platform {
 
 // Throws ProfileError ("office.json: line 3, column 1: not valid JSON in
 // system: the text ends before the document does").
 void CheckProfileSyntax(const std::string& text, const std::string& source);
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -2,7 +2,7 @@
 // ANSI code page.
 #include "profile_node.h"
 
-namespace standin {
+namespace linux_platform {
 
 void LoadSystemSection(ProfileNode& section, Machine& machine) {
   SystemModel& system = machine.system;
@@ -26,4 +26,4 @@ void LoadSystemSection(ProfileNode& section, Machine& machine) {
   }
 }
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -10,7 +10,7 @@
 // string pointer is null. A property left out is missing.
 #include "profile_wmi.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 HostApartment LoadApartment(ProfileNode node) {
@@ -78,4 +78,4 @@ void LoadWmiSections(ProfileNode& desktop, Machine& machine) {
   }
 }
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -3,8 +3,8 @@
 
 #include "profile_node.h"
 
-namespace standin {
+namespace linux_platform {
 
 void LoadWmiSections(ProfileNode& desktop, Machine& machine);
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -6,7 +6,7 @@
 
 #include "profile_node.h"
 
-namespace standin {
+namespace linux_platform {
 namespace {
 
 std::string HexBytes(const uint8_t* bytes, size_t count) {
@@ -206,4 +206,4 @@ std::string WriteProfileText(const Machine& machine, const std::string& descript
   return top.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
 }
 
-}  // namespace standin
+}  // namespace linux_platform

@@ -1,4 +1,4 @@
-// The registry as the stand-in models it.
+// The registry as the Linux platform layer models it.
 #pragma once
 
 #include "win32/win_types.h"

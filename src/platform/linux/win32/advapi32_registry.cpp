@@ -8,14 +8,13 @@
 #include <cstring>
 #include <map>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -27,22 +26,18 @@ struct OpenKey {
   const RegistryKey* key = nullptr;
 };
 
+// Each thread's own: a key lives within one call on one thread.
 struct KeyTable {
-  std::mutex mutex;
   std::map<uint64_t, OpenKey> open;  // by key number
 };
 
 KeyTable& Keys() {
-  static KeyTable* table = new KeyTable();  // never destroyed: calls may come during exit
-  return *table;
+  thread_local KeyTable table;
+  return table;
 }
 
 const bool registered = [] {
-  RegisterStateReset([] {
-    KeyTable& t = Keys();
-    std::lock_guard<std::mutex> lock(t.mutex);
-    t.open.clear();
-  });
+  RegisterStateReset([] { Keys().open.clear(); });
   return true;
 }();
 
@@ -77,7 +72,6 @@ std::optional<OpenKey> Resolve(HKEY handle) {
   const uint64_t n = KeyNumber(handle);
   if (n == 0) return std::nullopt;
   KeyTable& t = Keys();
-  std::lock_guard<std::mutex> lock(t.mutex);
   auto it = t.open.find(n);
   if (it == t.open.end()) return std::nullopt;
   return it->second;
@@ -106,7 +100,6 @@ const RegistryKey* Descend(const RegistryKey* key, const char* path) {
 
 HKEY Register(OpenKey opened) {
   KeyTable& t = Keys();
-  std::lock_guard<std::mutex> lock(t.mutex);
   uint64_t n = 1;
   while (t.open.count(n) != 0) ++n;
   t.open.emplace(n, std::move(opened));
@@ -119,7 +112,9 @@ HKEY Register(OpenKey opened) {
 extern "C" {
 
 LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM access, PHKEY result) {
-  PlatformCall call("RegOpenKeyExA", {KeyText(parent), Text(subKey), Num(options), Hex(access)});
+  PlatformCall call("RegOpenKeyExA", [&] {
+    return CallArgs{KeyText(parent), Text(subKey), Num(options), Hex(access)};
+  });
   (void)registered;
   if (result != nullptr) *result = nullptr;
   if (auto error = call.fault()) return static_cast<LSTATUS>(*error);
@@ -135,8 +130,9 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM a
 
 LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LPDWORD type, LPBYTE data,
                                 LPDWORD dataSize) {
-  PlatformCall call("RegQueryValueExA",
-                    {KeyText(key), Text(valueName), Ptr(reserved), Ptr(type), Ptr(data), SizeText(dataSize)});
+  PlatformCall call("RegQueryValueExA", [&] {
+    return CallArgs{KeyText(key), Text(valueName), Ptr(reserved), Ptr(type), Ptr(data), SizeText(dataSize)};
+  });
   if (auto error = call.fault()) return static_cast<LSTATUS>(*error);
   std::optional<OpenKey> opened = Resolve(key);
   if (!opened) return ERROR_INVALID_HANDLE;
@@ -164,10 +160,11 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classSize, LP
                                 LPDWORD subKeys, LPDWORD maxSubKeyLength, LPDWORD maxClassLength,
                                 LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
                                 LPDWORD securityDescriptorSize, PFILETIME lastWriteTime) {
-  PlatformCall call("RegQueryInfoKeyA",
-                    {KeyText(key), Ptr(className), Ptr(classSize), Ptr(reserved), Ptr(subKeys),
-                     Ptr(maxSubKeyLength), Ptr(maxClassLength), Ptr(values), Ptr(maxValueNameLength),
-                     Ptr(maxValueLength), Ptr(securityDescriptorSize), Ptr(lastWriteTime)});
+  PlatformCall call("RegQueryInfoKeyA", [&] {
+    return CallArgs{KeyText(key), Ptr(className), Ptr(classSize), Ptr(reserved), Ptr(subKeys), Ptr(maxSubKeyLength),
+                    Ptr(maxClassLength), Ptr(values), Ptr(maxValueNameLength), Ptr(maxValueLength),
+                    Ptr(securityDescriptorSize), Ptr(lastWriteTime)};
+  });
   if (auto error = call.fault()) return static_cast<LSTATUS>(*error);
   std::optional<OpenKey> opened = Resolve(key);
   if (!opened) return ERROR_INVALID_HANDLE;
@@ -199,13 +196,12 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classSize, LP
 }
 
 LSTATUS WINAPI RegCloseKey(HKEY key) {
-  PlatformCall call("RegCloseKey", {KeyText(key)});
+  PlatformCall call("RegCloseKey", [&] { return CallArgs{KeyText(key)}; });
   // Like CloseHandle, the key is given back even when the call is made to
   // fail: the caller has no second chance to close it.
   bool was_open = false;
   if (const uint64_t n = KeyNumber(key)) {
     KeyTable& t = Keys();
-    std::lock_guard<std::mutex> lock(t.mutex);
     was_open = t.open.erase(n) != 0;
   }
   if (was_open) Release(Resource::RegistryKey);

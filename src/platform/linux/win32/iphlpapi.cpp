@@ -4,10 +4,10 @@
 #include <cstring>
 #include <vector>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -29,7 +29,7 @@ void CopyText(char* to, size_t room, const std::string& text) {
 }  // namespace
 
 extern "C" ULONG WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO buffer, PULONG size) {
-  PlatformCall call("GetAdaptersInfo", {Ptr(buffer), size == nullptr ? "null" : Num(*size)});
+  PlatformCall call("GetAdaptersInfo", [&] { return CallArgs{Ptr(buffer), size == nullptr ? "null" : Num(*size)}; });
   if (auto error = call.fault()) return *error;
   if (size == nullptr) return ERROR_INVALID_PARAMETER;
   (void)registered;

@@ -1,4 +1,4 @@
-// The IP helper's adapter list as the stand-in models it.
+// The IP helper's adapter list as the Linux platform layer models it.
 #pragma once
 
 #include <ctime>

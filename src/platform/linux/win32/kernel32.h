@@ -1,5 +1,5 @@
-// kernel32 as the stand-in models it: the calls the library makes, with the
-// records they take. Implementations live in standin/src/kernel32_*.cpp.
+// kernel32 as the Linux platform layer models it: the calls the library makes, with the
+// records they take. Implementations live in win32/kernel32_*.cpp.
 #pragma once
 
 #include "win32/win_types.h"

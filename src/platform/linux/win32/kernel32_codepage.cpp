@@ -11,7 +11,7 @@
 // leaves undefined stand for the C1 controls of the same value, as on
 // Windows. A wide character that the code page cannot represent becomes the
 // default character, '?' unless the caller names one. Unlike Windows, the
-// stand-in knows no "best fit" (Windows turns some characters, such as
+// platform layer knows no "best fit" (Windows turns some characters, such as
 // U+0100, into a similar letter): every character outside the code page
 // becomes the default character.
 //
@@ -36,9 +36,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin::runtime;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -169,8 +169,10 @@ extern "C" {
 
 int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int textLength, LPWSTR wide,
                                int wideLength) {
-  PlatformCall call("MultiByteToWideChar", {Num(codePage), Hex(flags), NarrowArgument(text, textLength),
-                                            SignedNum(textLength), Ptr(wide), SignedNum(wideLength)});
+  PlatformCall call("MultiByteToWideChar", [&] {
+    return CallArgs{Num(codePage), Hex(flags), NarrowArgument(text, textLength), SignedNum(textLength), Ptr(wide),
+                    SignedNum(wideLength)};
+  });
   if (auto error = call.fault()) return Fail(*error);
   const UINT page = CodePageOf(codePage);
   if (page == 0) return Fail(ERROR_INVALID_PARAMETER);
@@ -204,10 +206,11 @@ int WINAPI MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int text
 
 int WINAPI WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR text,
                                int textLength, LPCSTR defaultChar, LPBOOL usedDefault) {
-  PlatformCall call("WideCharToMultiByte",
-                    {Num(codePage), Hex(flags), WideArgument(wide, wideLength), SignedNum(wideLength), Ptr(text),
-                     SignedNum(textLength), defaultChar == nullptr ? "null" : std::string(1, *defaultChar),
-                     Ptr(usedDefault)});
+  PlatformCall call("WideCharToMultiByte", [&] {
+    return CallArgs{Num(codePage), Hex(flags), WideArgument(wide, wideLength), SignedNum(wideLength), Ptr(text),
+                    SignedNum(textLength), defaultChar == nullptr ? "null" : std::string(1, *defaultChar),
+                    Ptr(usedDefault)};
+  });
   if (auto error = call.fault()) return Fail(*error);
   const UINT page = CodePageOf(codePage);
   if (page == 0) return Fail(ERROR_INVALID_PARAMETER);

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <strings.h>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 thread_local DWORD last_error = 0;
@@ -16,21 +16,21 @@ thread_local DWORD last_error = 0;
 extern "C" {
 
 DWORD WINAPI GetLastError() {
-  PlatformCall call("GetLastError", {});
+  PlatformCall call("GetLastError", [&] { return CallArgs{}; });
   return last_error;
 }
 
-// Not a call the library makes; the other stand-in calls use it to fail.
+// Not a call the library makes; the other calls use it to fail.
 void WINAPI SetLastError(DWORD code) { last_error = code; }
 
 void WINAPI OutputDebugStringA(LPCSTR text) {
-  PlatformCall call("OutputDebugStringA", {Text(text)});
+  PlatformCall call("OutputDebugStringA", [&] { return CallArgs{Text(text)}; });
   if (call.fault()) return;  // the message is lost; there is nothing to report
   AddDebugMessage(text);
 }
 
 BOOL WINAPI DisableThreadLibraryCalls(HMODULE module) {
-  PlatformCall call("DisableThreadLibraryCalls", {Ptr(module)});
+  PlatformCall call("DisableThreadLibraryCalls", [&] { return CallArgs{Ptr(module)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return FALSE;
@@ -39,7 +39,7 @@ BOOL WINAPI DisableThreadLibraryCalls(HMODULE module) {
 }
 
 BOOL WINAPI GetComputerNameA(LPSTR buffer, LPDWORD size) {
-  PlatformCall call("GetComputerNameA", {Ptr(buffer), size == nullptr ? "null" : Num(*size)});
+  PlatformCall call("GetComputerNameA", [&] { return CallArgs{Ptr(buffer), size == nullptr ? "null" : Num(*size)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return FALSE;
@@ -61,7 +61,7 @@ BOOL WINAPI GetComputerNameA(LPSTR buffer, LPDWORD size) {
 }
 
 BOOL WINAPI CloseHandle(HANDLE handle) {
-  PlatformCall call("CloseHandle", {HandleText(handle)});
+  PlatformCall call("CloseHandle", [&] { return CallArgs{HandleText(handle)}; });
   // A handle is given back even when the call is made to fail, as the
   // platform does: the caller has no second chance to close it.
   const bool was_open = CloseOpenHandle(handle);
@@ -77,13 +77,13 @@ BOOL WINAPI CloseHandle(HANDLE handle) {
 }
 
 HANDLE WINAPI GetProcessHeap() {
-  PlatformCall call("GetProcessHeap", {});
+  PlatformCall call("GetProcessHeap", [&] { return CallArgs{}; });
   static int heap_marker;
   return &heap_marker;
 }
 
 LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
-  PlatformCall call("HeapAlloc", {Ptr(heap), Hex(flags), Num(bytes)});
+  PlatformCall call("HeapAlloc", [&] { return CallArgs{Ptr(heap), Hex(flags), Num(bytes)}; });
   if (call.fault() || heap == nullptr) return nullptr;
   void* memory = (flags & HEAP_ZERO_MEMORY) ? std::calloc(bytes == 0 ? 1 : bytes, 1)
                                             : std::malloc(bytes == 0 ? 1 : bytes);
@@ -92,7 +92,7 @@ LPVOID WINAPI HeapAlloc(HANDLE heap, DWORD flags, SIZE_T bytes) {
 }
 
 BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory) {
-  PlatformCall call("HeapFree", {Ptr(heap), Hex(flags), Ptr(memory)});
+  PlatformCall call("HeapFree", [&] { return CallArgs{Ptr(heap), Hex(flags), Ptr(memory)}; });
   if (memory == nullptr) return TRUE;
   std::free(memory);
   Release(Resource::HeapBuffer);
@@ -104,7 +104,7 @@ BOOL WINAPI HeapFree(HANDLE heap, DWORD flags, LPVOID memory) {
 }
 
 int WINAPI lstrcmpiA(LPCSTR a, LPCSTR b) {
-  PlatformCall call("lstrcmpiA", {Text(a), Text(b)});
+  PlatformCall call("lstrcmpiA", [&] { return CallArgs{Text(a), Text(b)}; });
   if (a == nullptr || b == nullptr) return a == b ? 0 : (a == nullptr ? -1 : 1);
   const int order = strcasecmp(a, b);
   return order < 0 ? -1 : (order > 0 ? 1 : 0);

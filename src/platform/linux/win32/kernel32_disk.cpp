@@ -16,10 +16,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -46,11 +46,10 @@ constexpr const char* kLegacyPort = "LegacyPort";
 // The handle table only knows what a handle was opened on; the rights it
 // was opened with live here, for the access that each control code needs.
 
-std::mutex rights_mutex;
-std::unordered_map<uintptr_t, DWORD> rights;
+// Each thread's own, as the handles are.
+thread_local std::unordered_map<uintptr_t, DWORD> rights;
 
 void RememberRights(HANDLE h, DWORD access) {
-  std::lock_guard<std::mutex> lock(rights_mutex);
   // Handles are never reused, so entries of closed handles are only dead
   // weight: drop them now and then.
   if (rights.size() > 64) {
@@ -62,7 +61,6 @@ void RememberRights(HANDLE h, DWORD access) {
 }
 
 DWORD RightsOf(HANDLE h) {
-  std::lock_guard<std::mutex> lock(rights_mutex);
   auto it = rights.find(reinterpret_cast<uintptr_t>(h));
   return it == rights.end() ? 0 : it->second;
 }
@@ -348,8 +346,10 @@ extern "C" {
 
 HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATTRIBUTES security,
                           DWORD disposition, DWORD flags, HANDLE templateFile) {
-  PlatformCall call("CreateFileA", {Text(name), Hex(access), Num(share), Ptr(security), Num(disposition),
-                                    Hex(flags), Ptr(templateFile)});
+  PlatformCall call("CreateFileA", [&] {
+    return CallArgs{Text(name), Hex(access), Num(share), Ptr(security), Num(disposition), Hex(flags),
+                    Ptr(templateFile)};
+  });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return INVALID_HANDLE_VALUE;
@@ -396,8 +396,10 @@ HANDLE WINAPI CreateFileA(LPCSTR name, DWORD access, DWORD share, LPSECURITY_ATT
 
 BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, LPVOID out, DWORD outSize,
                             LPDWORD returned, LPOVERLAPPED overlapped) {
-  PlatformCall call("DeviceIoControl", {HandleText(device), Hex(code), Ptr(in), Num(inSize), Ptr(out),
-                                        Num(outSize), Ptr(returned), Ptr(overlapped)});
+  PlatformCall call("DeviceIoControl", [&] {
+    return CallArgs{HandleText(device), Hex(code), Ptr(in), Num(inSize), Ptr(out), Num(outSize), Ptr(returned),
+                    Ptr(overlapped)};
+  });
   if (in != nullptr) call.Attach(in, inSize);
   if (auto error = call.fault()) {
     SetLastError(*error);
@@ -442,7 +444,9 @@ BOOL WINAPI DeviceIoControl(HANDLE device, DWORD code, LPVOID in, DWORD inSize, 
 }
 
 BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
-  PlatformCall call("GetVersionExA", {Ptr(info), info == nullptr ? "null" : Num(info->dwOSVersionInfoSize)});
+  PlatformCall call("GetVersionExA", [&] {
+    return CallArgs{Ptr(info), info == nullptr ? "null" : Num(info->dwOSVersionInfoSize)};
+  });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return FALSE;
@@ -468,12 +472,12 @@ BOOL WINAPI GetVersionExA(LPOSVERSIONINFOA info) {
 
 HANDLE WINAPI GetCurrentProcess() {
   // The platform's pseudo handle of the calling process; the call cannot fail.
-  PlatformCall call("GetCurrentProcess", {});
+  PlatformCall call("GetCurrentProcess", [&] { return CallArgs{}; });
   return kCurrentProcess;
 }
 
 BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass) {
-  PlatformCall call("SetPriorityClass", {ProcessText(process), Hex(priorityClass)});
+  PlatformCall call("SetPriorityClass", [&] { return CallArgs{ProcessText(process), Hex(priorityClass)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return FALSE;
@@ -492,7 +496,7 @@ BOOL WINAPI SetPriorityClass(HANDLE process, DWORD priorityClass) {
 }
 
 DWORD WINAPI GetPriorityClass(HANDLE process) {
-  PlatformCall call("GetPriorityClass", {ProcessText(process)});
+  PlatformCall call("GetPriorityClass", [&] { return CallArgs{ProcessText(process)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return 0;

@@ -5,10 +5,10 @@
 #include <optional>
 #include <vector>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -48,7 +48,7 @@ extern "C" {
 // last NUL included; a filled buffer answers the characters written
 // without that last NUL.
 DWORD WINAPI GetLogicalDriveStringsA(DWORD size, LPSTR buffer) {
-  PlatformCall call("GetLogicalDriveStringsA", {Num(size), Ptr(buffer)});
+  PlatformCall call("GetLogicalDriveStringsA", [&] { return CallArgs{Num(size), Ptr(buffer)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return 0;
@@ -74,7 +74,7 @@ DWORD WINAPI GetLogicalDriveStringsA(DWORD size, LPSTR buffer) {
 }
 
 UINT WINAPI GetDriveTypeA(LPCSTR root) {
-  PlatformCall call("GetDriveTypeA", {Text(root)});
+  PlatformCall call("GetDriveTypeA", [&] { return CallArgs{Text(root)}; });
   if (call.fault()) return DRIVE_UNKNOWN;
   const auto drive = FindDrive(*Model(ModelArea::Drives), root);
   return drive ? drive->type : DRIVE_NO_ROOT_DIR;
@@ -82,7 +82,9 @@ UINT WINAPI GetDriveTypeA(LPCSTR root) {
 
 BOOL WINAPI GetDiskFreeSpaceExA(LPCSTR root, PULARGE_INTEGER freeToCaller, PULARGE_INTEGER total,
                                 PULARGE_INTEGER totalFree) {
-  PlatformCall call("GetDiskFreeSpaceExA", {Text(root), Ptr(freeToCaller), Ptr(total), Ptr(totalFree)});
+  PlatformCall call("GetDiskFreeSpaceExA", [&] {
+    return CallArgs{Text(root), Ptr(freeToCaller), Ptr(total), Ptr(totalFree)};
+  });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return FALSE;

@@ -1,23 +1,22 @@
-// kernel32: the modules the stand-in knows. kernel32 itself, always there,
+// kernel32: the modules the platform layer knows. kernel32 itself, always there,
 // where a caller finds GetNativeSystemInfo at run time; and the WLAN client
 // library, which the modeled machine may lack, loaded from the system
 // folder and freed again, one count per load as the platform's loader
 // keeps it.
 #include <cstring>
-#include <mutex>
 #include <strings.h>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
 #define ERROR_MOD_NOT_FOUND 126L
 #define ERROR_PROC_NOT_FOUND 127L
 
-// The module handles the stand-in gives out.
+// The module handles the platform layer gives out.
 int kernel32_marker;
 int program_marker;
 int wlanapi_marker;
@@ -25,22 +24,19 @@ int wlanapi_marker;
 HMODULE Kernel32() { return reinterpret_cast<HMODULE>(&kernel32_marker); }
 HMODULE Wlanapi() { return reinterpret_cast<HMODULE>(&wlanapi_marker); }
 
+// Each thread's own: the library loads the WLAN client library and frees
+// it within one call on one thread.
 struct LoadState {
-  std::mutex mutex;
   uint64_t wlanapi_loads = 0;  // loads not yet freed
 };
 
 LoadState& Loads() {
-  static LoadState* state = new LoadState();  // never destroyed: calls may come during exit
-  return *state;
+  thread_local LoadState state;
+  return state;
 }
 
 const bool registered = [] {
-  RegisterStateReset([] {
-    LoadState& s = Loads();
-    std::lock_guard<std::mutex> lock(s.mutex);
-    s.wlanapi_loads = 0;
-  });
+  RegisterStateReset([] { Loads().wlanapi_loads = 0; });
   return true;
 }();
 
@@ -86,16 +82,15 @@ FARPROC WlanapiEntry(const char* name) {
 
 }  // namespace
 
-bool standin::runtime::WlanLibraryLoaded() {
+bool linux_platform::runtime::WlanLibraryLoaded() {
   LoadState& s = Loads();
-  std::lock_guard<std::mutex> lock(s.mutex);
   return s.wlanapi_loads != 0;
 }
 
 extern "C" {
 
 HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
-  PlatformCall call("GetModuleHandleA", {Text(name)});
+  PlatformCall call("GetModuleHandleA", [&] { return CallArgs{Text(name)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return nullptr;
@@ -108,7 +103,7 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
 }
 
 HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
-  PlatformCall call("LoadLibraryExA", {Text(name), Ptr(file), Hex(flags)});
+  PlatformCall call("LoadLibraryExA", [&] { return CallArgs{Text(name), Ptr(file), Hex(flags)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return nullptr;
@@ -126,7 +121,6 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
   }
   {
     LoadState& s = Loads();
-    std::lock_guard<std::mutex> lock(s.mutex);
     ++s.wlanapi_loads;
   }
   Acquire(Resource::Module);
@@ -134,13 +128,12 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
 }
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
-  PlatformCall call("FreeLibrary", {ModuleText(module)});
+  PlatformCall call("FreeLibrary", [&] { return CallArgs{ModuleText(module)}; });
   // As with CloseHandle, the load is given back even when the call is
   // made to fail.
   bool was_loaded = false;
   if (module == Wlanapi()) {
     LoadState& s = Loads();
-    std::lock_guard<std::mutex> lock(s.mutex);
     if (s.wlanapi_loads != 0) {
       --s.wlanapi_loads;
       was_loaded = true;
@@ -159,7 +152,7 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
 }
 
 FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
-  PlatformCall call("GetProcAddress", {ModuleText(module), Text(name)});
+  PlatformCall call("GetProcAddress", [&] { return CallArgs{ModuleText(module), Text(name)}; });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return nullptr;

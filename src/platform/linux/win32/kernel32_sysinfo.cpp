@@ -2,10 +2,10 @@
 // through the module look-up of kernel32_modules.cpp.
 #include <cstring>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -29,7 +29,7 @@ extern "C" {
 // Neither call can fail on the platform; a fault leaves the record as the
 // caller handed it.
 void WINAPI GetSystemInfo(LPSYSTEM_INFO info) {
-  PlatformCall call("GetSystemInfo", {Ptr(info)});
+  PlatformCall call("GetSystemInfo", [&] { return CallArgs{Ptr(info)}; });
   if (call.fault() || info == nullptr) return;
   const auto model = Model(ModelArea::Processor);
   const ProcessorModel& processor = model->desktop.processor;
@@ -37,7 +37,7 @@ void WINAPI GetSystemInfo(LPSYSTEM_INFO info) {
 }
 
 void WINAPI GetNativeSystemInfo(LPSYSTEM_INFO info) {
-  PlatformCall call("GetNativeSystemInfo", {Ptr(info)});
+  PlatformCall call("GetNativeSystemInfo", [&] { return CallArgs{Ptr(info)}; });
   if (call.fault() || info == nullptr) return;
   FillSystemInfo(info, Model(ModelArea::Processor)->desktop.processor.architecture);
 }

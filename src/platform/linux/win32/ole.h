@@ -1,7 +1,7 @@
-// COM, OLE automation and WMI as the stand-in models them: the interfaces
+// COM, OLE automation and WMI as the Linux platform layer models them: the interfaces
 // and calls the library makes, with the platform's names and argument
 // lists, so that one source compiles against this header and the SDK.
-// Implementations: standin/src/ole_com.cpp (apartments, security, object
+// Implementations: src/platform/linux/win32/ole_com.cpp (apartments, security, object
 // creation), ole_automation.cpp (BSTR, VARIANT), wmi_objects.cpp (the WMI
 // objects).
 #pragma once

@@ -2,30 +2,29 @@
 //
 // Every BSTR is counted as Resource::String from its making to its
 // SysFreeString (or the VariantClear of the value that holds it). The
-// stand-in knows which BSTRs are alive: freeing one twice, or a pointer it
+// platform layer knows which BSTRs are alive: freeing one twice, or a pointer it
 // never handed out, frees nothing but is still counted, so that the counters
 // show the mistake instead of the heap being corrupted.
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <unordered_set>
 
 #include "ole_internal.h"
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
+// Each thread's own: a string lives within one call on one thread.
 struct LiveStrings {
-  std::mutex mutex;
   std::unordered_set<const OLECHAR*> strings;
 };
 
 LiveStrings& Live() {
-  static LiveStrings* live = new LiveStrings();  // never destroyed: calls may come during exit
-  return *live;
+  thread_local LiveStrings live;
+  return live;
 }
 
 // The 32-bit byte count in front of the characters.
@@ -42,7 +41,6 @@ BSTR Make(const OLECHAR* chars, size_t count) {
   text[count] = 0;
   {
     LiveStrings& live = Live();
-    std::lock_guard<std::mutex> lock(live.mutex);
     live.strings.insert(text);
   }
   Acquire(Resource::String);
@@ -54,7 +52,6 @@ void Free(BSTR text) {
   bool was_live = false;
   {
     LiveStrings& live = Live();
-    std::lock_guard<std::mutex> lock(live.mutex);
     was_live = live.strings.erase(text) == 1;
   }
   if (was_live) std::free(reinterpret_cast<unsigned char*>(text) - kPrefix);
@@ -68,33 +65,32 @@ std::string StringArgument(BSTR text) {
 
 }  // namespace
 
-namespace standin::ole {
+namespace linux_platform::ole {
 
 BSTR AllocateString(const std::wstring& text) { return Make(text.data(), text.size()); }
 
 bool IsLiveString(const OLECHAR* s) {
   LiveStrings& live = Live();
-  std::lock_guard<std::mutex> lock(live.mutex);
   return live.strings.count(s) == 1;
 }
 
-}  // namespace standin::ole
+}  // namespace linux_platform::ole
 
 extern "C" {
 
 BSTR WINAPI SysAllocString(const OLECHAR* psz) {
-  PlatformCall call("SysAllocString", {Text(psz)});
+  PlatformCall call("SysAllocString", [&] { return CallArgs{Text(psz)}; });
   if (call.fault() || psz == nullptr) return nullptr;
   return Make(psz, std::wcslen(psz));
 }
 
 void WINAPI SysFreeString(BSTR bstrString) {
-  PlatformCall call("SysFreeString", {StringArgument(bstrString)});
+  PlatformCall call("SysFreeString", [&] { return CallArgs{StringArgument(bstrString)}; });
   Free(bstrString);
 }
 
 UINT WINAPI SysStringLen(BSTR bstr) {
-  PlatformCall call("SysStringLen", {StringArgument(bstr)});
+  PlatformCall call("SysStringLen", [&] { return CallArgs{StringArgument(bstr)}; });
   if (bstr == nullptr || !ole::IsLiveString(bstr)) return 0;
   uint32_t bytes = 0;
   std::memcpy(&bytes, reinterpret_cast<const unsigned char*>(bstr) - kPrefix, kPrefix);
@@ -102,14 +98,14 @@ UINT WINAPI SysStringLen(BSTR bstr) {
 }
 
 void WINAPI VariantInit(VARIANTARG* pvarg) {
-  PlatformCall call("VariantInit", {Ptr(pvarg)});
+  PlatformCall call("VariantInit", [&] { return CallArgs{Ptr(pvarg)}; });
   if (pvarg == nullptr) return;
   pvarg->vt = VT_EMPTY;
   pvarg->wReserved1 = pvarg->wReserved2 = pvarg->wReserved3 = 0;
 }
 
 HRESULT WINAPI VariantClear(VARIANTARG* pvarg) {
-  PlatformCall call("VariantClear", {pvarg == nullptr ? "null" : "vt " + Num(pvarg->vt)});
+  PlatformCall call("VariantClear", [&] { return CallArgs{pvarg == nullptr ? "null" : "vt " + Num(pvarg->vt)}; });
   if (pvarg == nullptr) return E_INVALIDARG;
   switch (pvarg->vt) {
     case VT_BSTR:

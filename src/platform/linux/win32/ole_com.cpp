@@ -23,10 +23,10 @@
 #include <mutex>
 
 #include "ole_internal.h"
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 const CLSID CLSID_WbemLocator = {0x4590F811, 0x1D3A, 0x11D0, {0x89, 0x1F, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
 const IID IID_IWbemLocator = {0xDC12A687, 0x737F, 0x11CF, {0x88, 0x4D, 0x00, 0xAA, 0x00, 0x4B, 0x2E, 0x24}};
@@ -110,7 +110,7 @@ bool SameGuid(const GUID& a, const GUID& b) { return std::memcmp(&a, &b, sizeof(
 
 }  // namespace
 
-namespace standin::ole {
+namespace linux_platform::ole {
 
 bool ThreadInApartment() {
   if (Model(ModelArea::Com)->desktop.com.thread_apartment != HostApartment::None) return true;
@@ -127,12 +127,12 @@ std::string GuidText(const GUID& g) {
   return text;
 }
 
-}  // namespace standin::ole
+}  // namespace linux_platform::ole
 
 extern "C" {
 
 HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
-  PlatformCall call("CoInitialize", {Ptr(pvReserved)});
+  PlatformCall call("CoInitialize", [&] { return CallArgs{Ptr(pvReserved)}; });
   (void)registered;
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   if (pvReserved != nullptr) return E_INVALIDARG;
@@ -140,7 +140,7 @@ HRESULT WINAPI CoInitialize(LPVOID pvReserved) {
 }
 
 HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
-  PlatformCall call("CoInitializeEx", {Ptr(pvReserved), Hex(dwCoInit)});
+  PlatformCall call("CoInitializeEx", [&] { return CallArgs{Ptr(pvReserved), Hex(dwCoInit)}; });
   (void)registered;
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   // Beside the concurrency model only the two hints (no OLE1 DDE, speed
@@ -152,7 +152,7 @@ HRESULT WINAPI CoInitializeEx(LPVOID pvReserved, DWORD dwCoInit) {
 }
 
 void WINAPI CoUninitialize() {
-  PlatformCall call("CoUninitialize", {});
+  PlatformCall call("CoUninitialize", [&] { return CallArgs{}; });
   Release(Resource::ComInitialisation);
   const auto model = Model(ModelArea::Com);
   const ComModel& com = model->desktop.com;
@@ -171,9 +171,10 @@ HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc
                                     SOLE_AUTHENTICATION_SERVICE* asAuthSvc, void* pReserved1,
                                     DWORD dwAuthnLevel, DWORD dwImpLevel, void* pAuthList,
                                     DWORD dwCapabilities, void* pReserved3) {
-  PlatformCall call("CoInitializeSecurity",
-                    {Ptr(pSecDesc), SignedNum(cAuthSvc), Ptr(asAuthSvc), Ptr(pReserved1), Num(dwAuthnLevel),
-                     Num(dwImpLevel), Ptr(pAuthList), Hex(dwCapabilities), Ptr(pReserved3)});
+  PlatformCall call("CoInitializeSecurity", [&] {
+    return CallArgs{Ptr(pSecDesc), SignedNum(cAuthSvc), Ptr(asAuthSvc), Ptr(pReserved1), Num(dwAuthnLevel),
+                    Num(dwImpLevel), Ptr(pAuthList), Hex(dwCapabilities), Ptr(pReserved3)};
+  });
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   if (!ole::ThreadInApartment()) return CO_E_NOTINITIALIZED;
   if (Model(ModelArea::Com)->desktop.com.host_set_security) return RPC_E_TOO_LATE;
@@ -186,8 +187,9 @@ HRESULT WINAPI CoInitializeSecurity(PSECURITY_DESCRIPTOR pSecDesc, LONG cAuthSvc
 
 HRESULT WINAPI CoCreateInstance(REFCLSID rclsid, LPUNKNOWN pUnkOuter, DWORD dwClsContext, REFIID riid,
                                 LPVOID* ppv) {
-  PlatformCall call("CoCreateInstance",
-                    {ole::GuidText(rclsid), Ptr(pUnkOuter), Hex(dwClsContext), ole::GuidText(riid), Ptr(ppv)});
+  PlatformCall call("CoCreateInstance", [&] {
+    return CallArgs{ole::GuidText(rclsid), Ptr(pUnkOuter), Hex(dwClsContext), ole::GuidText(riid), Ptr(ppv)};
+  });
   if (ppv == nullptr) return E_INVALIDARG;
   *ppv = nullptr;
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
@@ -205,8 +207,10 @@ HRESULT WINAPI CoSetProxyBlanket(IUnknown* pProxy, DWORD dwAuthnSvc, DWORD dwAut
                                  DWORD dwAuthnLevel, DWORD dwImpLevel, RPC_AUTH_IDENTITY_HANDLE pAuthInfo,
                                  DWORD dwCapabilities) {
   const std::string proxy = ole::DescribeObject(pProxy);
-  PlatformCall call("CoSetProxyBlanket", {proxy, Num(dwAuthnSvc), Num(dwAuthzSvc), Text(pServerPrincName),
-                                          Num(dwAuthnLevel), Num(dwImpLevel), Ptr(pAuthInfo), Hex(dwCapabilities)});
+  PlatformCall call("CoSetProxyBlanket", [&] {
+    return CallArgs{proxy, Num(dwAuthnSvc), Num(dwAuthzSvc), Text(pServerPrincName), Num(dwAuthnLevel), Num(dwImpLevel),
+                    Ptr(pAuthInfo), Hex(dwCapabilities)};
+  });
   if (auto error = call.fault()) return static_cast<HRESULT>(*error);
   if (pProxy == nullptr) return E_INVALIDARG;
   if (proxy == "unknown") return E_NOINTERFACE;

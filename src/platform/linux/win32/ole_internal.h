@@ -1,16 +1,16 @@
-// What the stand-in's COM, OLE automation and WMI files share.
+// What the platform layer's COM, OLE automation and WMI files share.
 #pragma once
 
 #include <string>
 
 #include "platform_api.h"
 
-namespace standin::ole {
+namespace linux_platform::ole {
 
 // A BSTR of exactly these characters (NULs inside allowed), counted as
 // Resource::String like one from SysAllocString; null when out of memory.
 BSTR AllocateString(const std::wstring& text);
-// True while `s` is a BSTR that the stand-in made and nobody freed yet.
+// True while `s` is a BSTR that the platform layer made and nobody freed yet.
 bool IsLiveString(const OLECHAR* s);
 
 // True when the calling thread is in an apartment, its own or the host's.
@@ -23,8 +23,8 @@ std::string GuidText(const GUID& guid);
 
 // The WMI locator that CoCreateInstance hands out, with one reference.
 IWbemLocator* NewLocator();
-// What kind of stand-in object `object` is ("IWbemServices"...), for the
+// What kind of object `object` is ("IWbemServices"...), for the
 // recorder; "unknown" for anything else.
 std::string DescribeObject(IUnknown* object);
 
-}  // namespace standin::ole
+}  // namespace linux_platform::ole

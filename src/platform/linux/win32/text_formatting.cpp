@@ -3,14 +3,14 @@
 #include <cstdarg>
 #include <cstdio>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin::runtime;
+using namespace linux_platform::runtime;
 
 extern "C" {
 
 int wsprintfA(LPSTR buffer, LPCSTR format, ...) {
-  PlatformCall call("wsprintfA", {Ptr(buffer), Text(format)});
+  PlatformCall call("wsprintfA", [&] { return CallArgs{Ptr(buffer), Text(format)}; });
   if (call.fault() || buffer == nullptr || format == nullptr) return 0;
   // The platform's wsprintfA writes at most 1024 characters, terminator
   // included; it has no other bound.

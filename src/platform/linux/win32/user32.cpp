@@ -2,10 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -21,7 +21,7 @@ void FillField(char* field, size_t room, const std::string& text) {
 extern "C" {
 
 int WINAPI GetSystemMetrics(int index) {
-  PlatformCall call("GetSystemMetrics", {SignedNum(index)});
+  PlatformCall call("GetSystemMetrics", [&] { return CallArgs{SignedNum(index)}; });
   if (call.fault()) return 0;  // the platform's answer when it cannot tell
   const auto model = Model(ModelArea::Display);
   const ScreenModel& screen = model->desktop.screen;
@@ -31,8 +31,9 @@ int WINAPI GetSystemMetrics(int index) {
 }
 
 BOOL WINAPI EnumDisplayDevicesA(LPCSTR device, DWORD index, PDISPLAY_DEVICEA record, DWORD flags) {
-  PlatformCall call("EnumDisplayDevicesA", {Text(device), Num(index), Ptr(record),
-                                            record == nullptr ? "null" : Num(record->cb), Hex(flags)});
+  PlatformCall call("EnumDisplayDevicesA", [&] {
+    return CallArgs{Text(device), Num(index), Ptr(record), record == nullptr ? "null" : Num(record->cb), Hex(flags)};
+  });
   if (auto error = call.fault()) {
     SetLastError(*error);
     return FALSE;

@@ -1,4 +1,4 @@
-// user32 as the stand-in models it.
+// user32 as the Linux platform layer models it.
 #pragma once
 
 #include "win32/win_types.h"

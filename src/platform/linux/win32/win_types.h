@@ -38,7 +38,7 @@ typedef intptr_t INT_PTR;
 typedef LONG HRESULT;
 typedef LONG LSTATUS;
 
-// The stand-in takes the platform's wide character to be wchar_t, which is
+// The platform layer takes the platform's wide character to be wchar_t, which is
 // 32 bits on Linux; the library only ever handles it through the platform's
 // own types and conversion calls.
 typedef wchar_t WCHAR;

@@ -1,4 +1,4 @@
-// Disk device records and I/O control codes as the stand-in models them,
+// Disk device records and I/O control codes as the Linux platform layer models them,
 // with the platform's names, layouts and packing (src/disk checks the
 // sizes and offsets that the library relies on against both builds).
 #pragma once

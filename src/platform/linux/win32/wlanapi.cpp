@@ -6,14 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -22,8 +21,9 @@ namespace {
 // Client handles are numbered apart from the device handles.
 constexpr uintptr_t kFirstClientHandle = 0x40000000;
 
+// Each thread's own: a client handle and its lists live within one call
+// on one thread.
 struct WlanState {
-  std::mutex mutex;
   uintptr_t next_handle = kFirstClientHandle;
   std::set<uintptr_t> open_handles;
   std::set<void*> lists;  // handed out and not yet freed
@@ -31,14 +31,13 @@ struct WlanState {
 };
 
 WlanState& State() {
-  static WlanState* state = new WlanState();  // never destroyed: calls may come during exit
-  return *state;
+  thread_local WlanState state;
+  return state;
 }
 
 const bool registered = [] {
   RegisterStateReset([] {
     WlanState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
     s.next_handle = kFirstClientHandle;
     s.open_handles.clear();
     s.looks.clear();
@@ -48,7 +47,6 @@ const bool registered = [] {
 
 bool IsOpen(HANDLE handle) {
   WlanState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
   return s.open_handles.count(reinterpret_cast<uintptr_t>(handle)) != 0;
 }
 
@@ -57,7 +55,6 @@ void* AllocateList(size_t bytes) {
   if (list == nullptr) return nullptr;
   WlanState& s = State();
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
     s.lists.insert(list);
   }
   Acquire(Resource::WlanMemory);
@@ -87,7 +84,7 @@ GUID ToGuid(const GuidModel& m) {
 // ends the process too, saying which call it was.
 void RequireLoadedLibrary(const char* name) {
   if (WlanLibraryLoaded()) return;
-  std::fprintf(stderr, "stand-in: %s called while wlanapi.dll is not loaded\n", name);
+  std::fprintf(stderr, "libVelquor: %s called while wlanapi.dll is not loaded\n", name);
   std::abort();
 }
 
@@ -95,7 +92,6 @@ void RequireLoadedLibrary(const char* name) {
 std::vector<WlanNetworkModel> NetworksInSight(const WlanInterfaceModel& iface, size_t index) {
   if (iface.changing_networks.empty()) return iface.networks;
   WlanState& s = State();
-  std::lock_guard<std::mutex> lock(s.mutex);
   const uint64_t look = s.looks[index]++;
   return iface.changing_networks[look % iface.changing_networks.size()];
 }
@@ -107,8 +103,9 @@ extern "C" {
 DWORD WINAPI WlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiatedVersion,
                             PHANDLE clientHandle) {
   RequireLoadedLibrary("WlanOpenHandle");
-  PlatformCall call("WlanOpenHandle", {Num(clientVersion), Ptr(reserved), Ptr(negotiatedVersion),
-                                       Ptr(clientHandle)});
+  PlatformCall call("WlanOpenHandle", [&] {
+    return CallArgs{Num(clientVersion), Ptr(reserved), Ptr(negotiatedVersion), Ptr(clientHandle)};
+  });
   if (auto error = call.fault()) return *error;
   (void)registered;
   if (reserved != nullptr || negotiatedVersion == nullptr || clientHandle == nullptr) {
@@ -119,7 +116,6 @@ DWORD WINAPI WlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiat
   WlanState& s = State();
   uintptr_t value = 0;
   {
-    std::lock_guard<std::mutex> lock(s.mutex);
     value = s.next_handle;
     s.next_handle += 4;
     s.open_handles.insert(value);
@@ -132,13 +128,12 @@ DWORD WINAPI WlanOpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiat
 
 DWORD WINAPI WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
   RequireLoadedLibrary("WlanCloseHandle");
-  PlatformCall call("WlanCloseHandle", {HandleText(clientHandle), Ptr(reserved)});
+  PlatformCall call("WlanCloseHandle", [&] { return CallArgs{HandleText(clientHandle), Ptr(reserved)}; });
   // As with CloseHandle, the handle is given back even when the call is
   // made to fail.
   bool was_open = false;
   {
     WlanState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
     was_open = s.open_handles.erase(reinterpret_cast<uintptr_t>(clientHandle)) != 0;
   }
   if (was_open) Release(Resource::WlanHandle);
@@ -149,7 +144,7 @@ DWORD WINAPI WlanCloseHandle(HANDLE clientHandle, PVOID reserved) {
 
 DWORD WINAPI WlanEnumInterfaces(HANDLE clientHandle, PVOID reserved, PWLAN_INTERFACE_INFO_LIST* list) {
   RequireLoadedLibrary("WlanEnumInterfaces");
-  PlatformCall call("WlanEnumInterfaces", {HandleText(clientHandle), Ptr(reserved), Ptr(list)});
+  PlatformCall call("WlanEnumInterfaces", [&] { return CallArgs{HandleText(clientHandle), Ptr(reserved), Ptr(list)}; });
   if (auto error = call.fault()) return *error;
   if (reserved != nullptr || list == nullptr) return ERROR_INVALID_PARAMETER;
   if (!IsOpen(clientHandle)) return ERROR_INVALID_HANDLE;
@@ -176,9 +171,10 @@ DWORD WINAPI WlanEnumInterfaces(HANDLE clientHandle, PVOID reserved, PWLAN_INTER
 DWORD WINAPI WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* interfaceGuid, DWORD flags,
                                          PVOID reserved, PWLAN_AVAILABLE_NETWORK_LIST* list) {
   RequireLoadedLibrary("WlanGetAvailableNetworkList");
-  PlatformCall call("WlanGetAvailableNetworkList",
-                    {HandleText(clientHandle), interfaceGuid == nullptr ? "null" : GuidText(*interfaceGuid),
-                     Hex(flags), Ptr(reserved), Ptr(list)});
+  PlatformCall call("WlanGetAvailableNetworkList", [&] {
+    return CallArgs{HandleText(clientHandle), interfaceGuid == nullptr ? "null" : GuidText(*interfaceGuid), Hex(flags),
+                    Ptr(reserved), Ptr(list)};
+  });
   if (auto error = call.fault()) return *error;
   if (reserved != nullptr || list == nullptr || interfaceGuid == nullptr) return ERROR_INVALID_PARAMETER;
   if (!IsOpen(clientHandle)) return ERROR_INVALID_HANDLE;
@@ -211,12 +207,11 @@ DWORD WINAPI WlanGetAvailableNetworkList(HANDLE clientHandle, const GUID* interf
 
 void WINAPI WlanFreeMemory(PVOID memory) {
   RequireLoadedLibrary("WlanFreeMemory");
-  PlatformCall call("WlanFreeMemory", {Ptr(memory)});
+  PlatformCall call("WlanFreeMemory", [&] { return CallArgs{Ptr(memory)}; });
   if (memory == nullptr) return;
   bool ours = false;
   {
     WlanState& s = State();
-    std::lock_guard<std::mutex> lock(s.mutex);
     ours = s.lists.erase(memory) != 0;
   }
   // Memory the service did not hand out is not touched.

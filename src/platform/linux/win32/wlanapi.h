@@ -1,4 +1,4 @@
-// The WLAN service as the stand-in models it.
+// The WLAN service as the Linux platform layer models it.
 #pragma once
 
 #include "win32/win_types.h"
@@ -15,7 +15,7 @@ typedef struct _DOT11_SSID {
 } DOT11_SSID, *PDOT11_SSID;
 
 // The platform's wide texts in these records are UTF-16. WCHAR has 32 bits
-// in the stand-in, so these members are declared in 16-bit units: the
+// in the platform layer, so these members are declared in 16-bit units: the
 // records keep the platform's layout, byte for byte.
 typedef uint16_t WLAN_UTF16_UNIT;
 

@@ -17,10 +17,10 @@
 #include <string>
 
 #include "ole_internal.h"
-#include "runtime.h"
+#include "win32/runtime.h"
 
-using namespace standin;
-using namespace standin::runtime;
+using namespace linux_platform;
+using namespace linux_platform::runtime;
 
 namespace {
 
@@ -63,7 +63,7 @@ class CountedObject : public Interface, public StandinObject {
   CountedObject& operator=(const CountedObject&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    PlatformCall call(Name("QueryInterface").c_str(), {label_, ole::GuidText(riid)});
+    PlatformCall call(Name("QueryInterface").c_str(), [&] { return CallArgs{label_, ole::GuidText(riid)}; });
     if (ppvObject == nullptr) return E_INVALIDARG;
     *ppvObject = nullptr;
     if (auto error = call.fault()) return static_cast<HRESULT>(*error);
@@ -73,11 +73,11 @@ class CountedObject : public Interface, public StandinObject {
     return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override {
-    PlatformCall call(Name("AddRef").c_str(), {label_});
+    PlatformCall call(Name("AddRef").c_str(), [&] { return CallArgs{label_}; });
     return Take();
   }
   ULONG STDMETHODCALLTYPE Release() override {
-    PlatformCall call(Name("Release").c_str(), {label_});
+    PlatformCall call(Name("Release").c_str(), [&] { return CallArgs{label_}; });
     runtime::Release(Resource::ComReference);
     const ULONG left = --references_;
     if (left == 0) delete this;
@@ -109,8 +109,9 @@ class ClassObject final : public CountedObject<IWbemClassObject> {
 
   HRESULT STDMETHODCALLTYPE Get(LPCWSTR wszName, LONG lFlags, VARIANT* pVal, CIMTYPE* pType,
                                 LONG* plFlavor) override {
-    PlatformCall call("IWbemClassObject::Get", {Text(wszName), Hex(static_cast<uint32_t>(lFlags)), Ptr(pVal),
-                                                Ptr(pType), Ptr(plFlavor)});
+    PlatformCall call("IWbemClassObject::Get", [&] {
+      return CallArgs{Text(wszName), Hex(static_cast<uint32_t>(lFlags)), Ptr(pVal), Ptr(pType), Ptr(plFlavor)};
+    });
     if (auto error = call.fault()) return static_cast<HRESULT>(*error);
     if (wszName == nullptr) return WBEM_E_INVALID_PARAMETER;
     const WmiValue* value = nullptr;
@@ -169,8 +170,9 @@ class Enumerator final : public CountedObject<IEnumWbemClassObject> {
 
   HRESULT STDMETHODCALLTYPE Next(LONG lTimeout, ULONG uCount, IWbemClassObject** apObjects,
                                  ULONG* puReturned) override {
-    PlatformCall call("IEnumWbemClassObject::Next",
-                      {Hex(static_cast<uint32_t>(lTimeout)), Num(uCount), Ptr(apObjects), Ptr(puReturned)});
+    PlatformCall call("IEnumWbemClassObject::Next", [&] {
+      return CallArgs{Hex(static_cast<uint32_t>(lTimeout)), Num(uCount), Ptr(apObjects), Ptr(puReturned)};
+    });
     if (apObjects == nullptr || puReturned == nullptr) return WBEM_E_INVALID_PARAMETER;
     *puReturned = 0;
     if (auto error = call.fault()) return static_cast<HRESULT>(*error);
@@ -222,8 +224,10 @@ class Services final : public CountedObject<IWbemServices> {
 
   HRESULT STDMETHODCALLTYPE ExecQuery(const BSTR strQueryLanguage, const BSTR strQuery, LONG lFlags,
                                       IWbemContext* pCtx, IEnumWbemClassObject** ppEnum) override {
-    PlatformCall call("IWbemServices::ExecQuery", {StringArgument(strQueryLanguage), StringArgument(strQuery),
-                                                   Hex(static_cast<uint32_t>(lFlags)), Ptr(pCtx), Ptr(ppEnum)});
+    PlatformCall call("IWbemServices::ExecQuery", [&] {
+      return CallArgs{StringArgument(strQueryLanguage), StringArgument(strQuery), Hex(static_cast<uint32_t>(lFlags)),
+                      Ptr(pCtx), Ptr(ppEnum)};
+    });
     if (ppEnum == nullptr) return WBEM_E_INVALID_PARAMETER;
     *ppEnum = nullptr;
     if (auto error = call.fault()) return static_cast<HRESULT>(*error);
@@ -253,10 +257,11 @@ class Locator final : public CountedObject<IWbemLocator> {
                                           const BSTR strPassword, const BSTR strLocale, LONG lSecurityFlags,
                                           const BSTR strAuthority, IWbemContext* pCtx,
                                           IWbemServices** ppNamespace) override {
-    PlatformCall call("IWbemLocator::ConnectServer",
-                      {StringArgument(strNetworkResource), StringArgument(strUser), StringArgument(strPassword),
-                       StringArgument(strLocale), Hex(static_cast<uint32_t>(lSecurityFlags)),
-                       StringArgument(strAuthority), Ptr(pCtx), Ptr(ppNamespace)});
+    PlatformCall call("IWbemLocator::ConnectServer", [&] {
+      return CallArgs{StringArgument(strNetworkResource), StringArgument(strUser), StringArgument(strPassword),
+                      StringArgument(strLocale), Hex(static_cast<uint32_t>(lSecurityFlags)),
+                      StringArgument(strAuthority), Ptr(pCtx), Ptr(ppNamespace)};
+    });
     if (ppNamespace == nullptr) return WBEM_E_INVALID_PARAMETER;
     *ppNamespace = nullptr;
     if (auto error = call.fault()) return static_cast<HRESULT>(*error);
@@ -269,7 +274,7 @@ class Locator final : public CountedObject<IWbemLocator> {
 
 }  // namespace
 
-namespace standin::ole {
+namespace linux_platform::ole {
 
 IWbemLocator* NewLocator() { return new Locator(); }
 
@@ -302,4 +307,4 @@ std::wstring Widen(const std::string& utf8) {
   return wide;
 }
 
-}  // namespace standin::ole
+}  // namespace linux_platform::ole

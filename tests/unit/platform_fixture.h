@@ -9,15 +9,15 @@
 
 #include "test_harness/control.h"
 
-class StandinTest : public ::testing::Test {
+class PlatformTest : public ::testing::Test {
  protected:
-  void SetUp() override { Use(standin::Machine{}); }
-  void TearDown() override { EXPECT_EQ(standin::Outstanding(), "") << "resources left open"; }
+  void SetUp() override { Use(linux_platform::Machine{}); }
+  void TearDown() override { EXPECT_EQ(test_harness::Outstanding(), "") << "resources left open"; }
 
   // Sets the machine and clears the record.
-  static void Use(const standin::Machine& machine) { standin::UseMachine(machine); }
+  static void Use(const linux_platform::Machine& machine) { linux_platform::UseMachine(machine); }
 
-  static std::vector<std::string> Names() { return standin::CallNames(); }
+  static std::vector<std::string> Names() { return test_harness::CallNames(); }
 };
 
 // The profiles shipped in the repository.

@@ -1,10 +1,8 @@
-#include <cstdlib>
 #include <filesystem>
 #include <system_error>
 
+#include "machine_choice.h"
 #include "machine_option.h"
-#include "test_harness/control.h"
-#include "live/live.h"
 #include "profile/profile.h"
 
 namespace fs = std::filesystem;
@@ -15,9 +13,9 @@ std::string LoadProfile(const std::string& path) {
   std::error_code error;
   if (fs::is_directory(path, error)) return path + ": is a folder, not a profile file";
   try {
-    standin::UseMachine(standin::LoadProfileFile(path));
+    linux_platform::UseMachine(linux_platform::LoadProfileFile(path));
     return "";
-  } catch (const standin::ProfileError& e) {
+  } catch (const linux_platform::ProfileError& e) {
     std::string message = e.what();
     // One line, whatever the parser's message holds.
     for (char& c : message) {
@@ -27,20 +25,22 @@ std::string LoadProfile(const std::string& path) {
   }
 }
 
+std::string UseRoot(const std::string& root) {
+  std::error_code error;
+  if (!fs::is_directory(root, error)) return root + ": not a folder";
+  linux_platform::UseLiveMachine(root);
+  return "";
+}
+
 }  // namespace
 
-std::string SelectMachine(const std::optional<std::string>& profile) {
+std::string SelectMachine(const std::optional<std::string>& profile, const std::optional<std::string>& root) {
   if (profile) return LoadProfile(*profile);
-  const char* chosen = std::getenv(standin::kMachineVariable);
-  if (chosen != nullptr && *chosen != '\0') {
-    const std::string error = LoadProfile(chosen);
-    return error.empty() ? "" : error + " (from " + standin::kMachineVariable + ")";
-  }
-  standin::UseLiveMachine(standin::DefaultLinuxRoot());
+  if (root) return UseRoot(*root);
   return "";
 }
 
 std::string CaptureMachine(std::string& error) {
   error.clear();
-  return standin::WriteProfileText(standin::CurrentMachine(), "Captured by velquor capture");
+  return linux_platform::WriteProfileText(linux_platform::CurrentMachine(), "Captured by velquor capture");
 }

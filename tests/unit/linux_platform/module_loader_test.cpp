@@ -1,9 +1,9 @@
-// The stand-in's loader: the WLAN client library comes from the system
+// The platform layer's loader: the WLAN client library comes from the system
 // folder when the machine has it, each load counts until it is freed, and
 // GetProcAddress finds only the calls the machine's library has.
 #include "platform_api.h"
 #include "profile/profile.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ constexpr DWORD kProcNotFound = 127;
 
 }  // namespace
 
-class ModuleLoaderTest : public StandinTest {};
+class ModuleLoaderTest : public PlatformTest {};
 
 TEST_F(ModuleLoaderTest, EachLoadOfTheWlanLibraryCountsUntilItIsFreed) {
   HMODULE first = LoadLibraryExA("wlanapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -20,12 +20,12 @@ TEST_F(ModuleLoaderTest, EachLoadOfTheWlanLibraryCountsUntilItIsFreed) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(second, first) << "one module, loaded twice";
   EXPECT_EQ(GetModuleHandleA("wlanapi.dll"), first);
-  EXPECT_EQ(standin::Outstanding(), "loaded module: 2 outstanding\n");
+  EXPECT_EQ(test_harness::Outstanding(), "loaded module: 2 outstanding\n");
   EXPECT_TRUE(FreeLibrary(first));
   EXPECT_NE(GetProcAddress(second, "WlanOpenHandle"), nullptr) << "one load is still held";
   EXPECT_TRUE(FreeLibrary(second));
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, 2u);
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).released, 2u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).acquired, 2u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).released, 2u);
 
   // Freed once too often, or never loaded: refused, and nothing counted.
   EXPECT_FALSE(FreeLibrary(first));
@@ -34,8 +34,8 @@ TEST_F(ModuleLoaderTest, EachLoadOfTheWlanLibraryCountsUntilItIsFreed) {
   EXPECT_EQ(GetModuleHandleA("wlanapi.dll"), nullptr);
   EXPECT_EQ(GetProcAddress(first, "WlanOpenHandle"), nullptr);
   EXPECT_EQ(GetLastError(), kModuleNotFound);
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).released, 2u);
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).released, 2u);
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }
 
 TEST_F(ModuleLoaderTest, RefusesWhatTheSystemFolderDoesNotHold) {
@@ -57,16 +57,16 @@ TEST_F(ModuleLoaderTest, RefusesWhatTheSystemFolderDoesNotHold) {
     EXPECT_EQ(GetLastError(), c.error) << (c.name ? c.name : "null");
   }
 
-  standin::Machine server;
+  linux_platform::Machine server;
   server.desktop.wlan.library_present = false;
   Use(server);
   EXPECT_EQ(LoadLibraryExA("wlanapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), nullptr);
   EXPECT_EQ(GetLastError(), kModuleNotFound);
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, 0u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).acquired, 0u);
 }
 
 TEST_F(ModuleLoaderTest, GetProcAddressFindsTheCallsTheLibraryHas) {
-  standin::Machine m;
+  linux_platform::Machine m;
   m.desktop.wlan.missing_calls = {"WlanGetAvailableNetworkList"};
   Use(m);
   HMODULE wlan = LoadLibraryExA("wlanapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
@@ -81,17 +81,17 @@ TEST_F(ModuleLoaderTest, GetProcAddressFindsTheCallsTheLibraryHas) {
 
   // Every call can be made to fail; a failing FreeLibrary still gives the
   // load back, as CloseHandle gives back its handle.
-  standin::FailEvery("FreeLibrary", 5);
+  test_harness::FailEvery("FreeLibrary", 5);
   EXPECT_FALSE(FreeLibrary(wlan));
   EXPECT_EQ(GetLastError(), 5u);
-  standin::ClearFaults();
-  EXPECT_EQ(standin::Outstanding(), "");
-  standin::FailOccurrence("LoadLibraryExA", 2, 8);
+  test_harness::ClearFaults();
+  EXPECT_EQ(test_harness::Outstanding(), "");
+  test_harness::FailOccurrence("LoadLibraryExA", 2, 8);
   EXPECT_EQ(LoadLibraryExA("wlanapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32), nullptr);
   EXPECT_EQ(GetLastError(), 8u);
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, 1u);
-  std::vector<standin::Call> loads;
-  for (const standin::Call& c : standin::Calls()) {
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).acquired, 1u);
+  std::vector<test_harness::Call> loads;
+  for (const test_harness::Call& c : test_harness::Calls()) {
     if (c.name == "LoadLibraryExA") loads.push_back(c);
   }
   ASSERT_EQ(loads.size(), 2u);
@@ -102,12 +102,12 @@ TEST_F(ModuleLoaderTest, GetProcAddressFindsTheCallsTheLibraryHas) {
 
 TEST_F(ModuleLoaderTest, AProfileSaysWhetherTheLibraryIsThereAndWhichCallsItLacks) {
   // What a profile may not say is in desktop_profile_test.cpp.
-  const standin::Machine m = standin::LoadProfileText(
+  const linux_platform::Machine m = linux_platform::LoadProfileText(
       R"({"desktop": {"wlan": {"library_present": false, "missing_calls": ["WlanFreeMemory", "WlanCloseHandle"]}}})",
       "server.json");
   EXPECT_FALSE(m.desktop.wlan.library_present);
   EXPECT_EQ(m.desktop.wlan.missing_calls, (std::vector<std::string>{"WlanFreeMemory", "WlanCloseHandle"}));
-  EXPECT_TRUE(standin::LoadProfileText("{}", "empty.json").desktop.wlan.library_present);
+  EXPECT_TRUE(linux_platform::LoadProfileText("{}", "empty.json").desktop.wlan.library_present);
 }
 
 TEST_F(ModuleLoaderTest, AWlanCallThroughAFreedLibraryEndsTheProcess) {
@@ -121,6 +121,6 @@ TEST_F(ModuleLoaderTest, AWlanCallThroughAFreedLibraryEndsTheProcess) {
   EXPECT_EQ(WlanCloseHandle(client, nullptr), static_cast<DWORD>(ERROR_SUCCESS));
   FreeLibrary(wlan);
   EXPECT_DEATH(WlanOpenHandle(1, nullptr, &version, &client),
-               "stand-in: WlanOpenHandle called while wlanapi.dll is not loaded");
-  EXPECT_DEATH(WlanFreeMemory(nullptr), "stand-in: WlanFreeMemory called while wlanapi.dll is not loaded");
+               "libVelquor: WlanOpenHandle called while wlanapi.dll is not loaded");
+  EXPECT_DEATH(WlanFreeMemory(nullptr), "libVelquor: WlanFreeMemory called while wlanapi.dll is not loaded");
 }

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "profile/profile.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 namespace {
 
@@ -49,27 +49,27 @@ TEST(ProfileLoader, RefusesABadProfileNamingTheFileTheKeyAndWhatIsWrong) {
   };
   for (const BadProfile& c : cases) {
     try {
-      standin::LoadProfileText(c.text, "bad.json");
+      linux_platform::LoadProfileText(c.text, "bad.json");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
+    } catch (const linux_platform::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
   }
-  EXPECT_THROW(standin::LoadProfileFile("no-such-profile.json"), standin::ProfileError);
+  EXPECT_THROW(linux_platform::LoadProfileFile("no-such-profile.json"), linux_platform::ProfileError);
 }
 
 TEST(ProfileLoader, AFailedLoadLeavesTheModeledMachineAsItWas) {
-  standin::Machine m;
+  linux_platform::Machine m;
   m.system.computer_name = "KEPT";
-  standin::UseMachine(m);
-  EXPECT_THROW(standin::UseMachine(standin::LoadProfileText(
+  linux_platform::UseMachine(m);
+  EXPECT_THROW(linux_platform::UseMachine(linux_platform::LoadProfileText(
                    R"({"system": {"computer_name": "NEW"}, "network": {"adapters": [{}]}})", "half.json")),
-               standin::ProfileError);
-  EXPECT_EQ(standin::CurrentMachine().system.computer_name, "KEPT");
+               linux_platform::ProfileError);
+  EXPECT_EQ(linux_platform::CurrentMachine().system.computer_name, "KEPT");
 }
 
 TEST(ProfileLoader, ReadsTheSampleDesktop) {
-  const standin::Machine m = standin::LoadProfileFile(ProfilePath("sample-desktop.json"));
+  const linux_platform::Machine m = linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json"));
   EXPECT_EQ(m.system.computer_name, "VELQUOR-DESK");
   EXPECT_EQ(m.system.platform_id, 2u);
   ASSERT_EQ(m.network.adapters.size(), 2u);

@@ -9,17 +9,17 @@
 
 #include "platform_api.h"
 #include "profile/profile.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 namespace {
 
 constexpr DWORD kErrorInvalidFlags = 1004;
 constexpr DWORD kErrorNoUnicodeTranslation = 1113;
 
-class Utf8CodePage : public StandinTest {
+class Utf8CodePage : public PlatformTest {
  protected:
   void SetUp() override {
-    standin::Machine machine;
+    linux_platform::Machine machine;
     machine.system.ansi_code_page = 65001;
     Use(machine);
   }
@@ -144,11 +144,11 @@ TEST_F(Utf8CodePage, ABufferThatIsTooSmallGetsTheWholeCharactersThatFit) {
 }
 
 TEST(AnsiCodePageProfileKey, Is1252Or65001AndIsWrittenBack) {
-  EXPECT_EQ(standin::LoadProfileText("{}", "p.json").system.ansi_code_page, 1252u);
-  const standin::Machine utf8 = standin::LoadProfileText(R"({"system": {"ansi_code_page": 65001}})", "p.json");
+  EXPECT_EQ(linux_platform::LoadProfileText("{}", "p.json").system.ansi_code_page, 1252u);
+  const linux_platform::Machine utf8 = linux_platform::LoadProfileText(R"({"system": {"ansi_code_page": 65001}})", "p.json");
   EXPECT_EQ(utf8.system.ansi_code_page, 65001u);
-  EXPECT_NE(standin::WriteProfileText(utf8).find("\"ansi_code_page\": 65001"), std::string::npos);
-  EXPECT_NE(standin::WriteProfileText(standin::Machine{}).find("\"ansi_code_page\": 1252"), std::string::npos);
+  EXPECT_NE(linux_platform::WriteProfileText(utf8).find("\"ansi_code_page\": 65001"), std::string::npos);
+  EXPECT_NE(linux_platform::WriteProfileText(linux_platform::Machine{}).find("\"ansi_code_page\": 1252"), std::string::npos);
   const struct {
     const char* text;
     const char* message;
@@ -159,9 +159,9 @@ TEST(AnsiCodePageProfileKey, Is1252Or65001AndIsWrittenBack) {
   };
   for (const auto& c : bad) {
     try {
-      standin::LoadProfileText(c.text, "p.json");
+      linux_platform::LoadProfileText(c.text, "p.json");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
+    } catch (const linux_platform::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message);
     }
   }

@@ -1,5 +1,5 @@
 // Linux: the modeled machine answers for its own ANSI code page, which the
-// stand-in's MultiByteToWideChar decodes (Windows-1252 unless the profile
+// platform layer's MultiByteToWideChar decodes (Windows-1252 unless the profile
 // says otherwise, UTF-8 for the live machine).
 #include <vector>
 
