@@ -1,7 +1,7 @@
-// The shipped libVelquor.so as a host loads it (dlmopen, no test harness):
+// The shipped libVelquor.so as a host loads it (dlopen, no test harness):
 // what many threads get through at once, and what resident memory does
-// over many calls. Two builds can be loaded into one run side by side,
-// each in a namespace of its own, to compare them:
+// over many calls. Two builds can be loaded into one run side by side to
+// compare them:
 //
 //   velquor_library_bench [--library NAME=PATH]... [--calls N] [Google Benchmark flags]
 //

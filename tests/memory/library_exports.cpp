@@ -19,7 +19,7 @@ void Find(void* handle, const char* name, Function& out, bool required) {
 }  // namespace
 
 LibraryExports LoadLibraryExports(const std::string& path) {
-  void* handle = dlmopen(LM_ID_NEWLM, path.c_str(), RTLD_NOW | RTLD_LOCAL);
+  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) throw std::runtime_error(dlerror());
   LibraryExports e;
   Find(handle, "HD_GetHDSerial", e.get_hd_serial, true);

@@ -1,7 +1,8 @@
-// The shipped libraries as a host loads them: each in a link-map namespace
-// of its own (dlmopen), so that two builds of libVelquor.so.1, or the
-// product and the replay library, can be loaded into one process side by
-// side without sharing anything. Used by the memory test and the
+// The shipped libraries as a host loads them: by path, each with its
+// symbols to itself (RTLD_LOCAL), so that two builds of libVelquor.so.1, or
+// the product and the replay library, can be loaded into one process side
+// by side without sharing anything (two files are two objects to the
+// loader, whatever their soname). Used by the memory test and the
 // benchmarks of the shipped library.
 #pragma once
 
