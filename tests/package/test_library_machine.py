@@ -45,7 +45,8 @@ def answers(runner, library, env=None, choose=()):
 
 def main():
     args = support.arguments(("--libdir", "the library folder of the installed tree"),
-                             ("--replay-library", "libVelquorReplay.so"), ("--tool", "the velquor tool"))
+                             ("--replay-library", "libVelquorReplay.so"), ("--tool", "the velquor tool"),
+                             ("--nm", "nm"))
     runner = support.Runner()
     library = os.path.join(args.install_dir, args.libdir, "libVelquor.so.1")
     sample = support.sample_profile(args.source_dir)
@@ -59,7 +60,15 @@ def main():
     code, tool_signature, _ = runner.run([args.tool, "signature"])
     support.expect_equal("live machine: the tool's signature", (code, tool_signature), (0, live["texts"][4] + "\n"))
 
-    # The product reads no variable that changes its answers.
+    # The product reads no variable that changes its answers: it does not
+    # even import the C library's calls that read one.
+    code, imports, err = runner.run([args.nm, "-D", "--undefined-only", library])
+    support.expect_equal("nm -D of libVelquor.so", (code, err), (0, ""))
+    imported = {line.split()[-1].split("@")[0] for line in imports.splitlines() if line.strip()}
+    support.expect("libVelquor.so imports calls of the C library: %d" % len(imported), "open" in imported)
+    support.expect_equal("libVelquor.so's imports that read the environment",
+                         sorted(imported & {"getenv", "secure_getenv", "__libc_secure_getenv", "environ",
+                                            "__environ"}), [])
     for env in ({"VELQUOR_MACHINE": sample}, {"VELQUOR_MACHINE": missing}, {"VELQUOR_LINUX_ROOT": tree},
                 {"VELQUOR_MACHINE": sample, "VELQUOR_LINUX_ROOT": tree}):
         support.expect_equal("libVelquor.so with %s" % env, answers(runner, library, env), live)
