@@ -3,6 +3,7 @@
 // or for a Linux tree (a fixture or a copy of another machine's files).
 // The product library has neither entry and answers for the machine it
 // runs on alone.
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
