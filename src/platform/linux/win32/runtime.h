@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <type_traits>
 
 #include "machine/machine.h"
 #include "machine/model_area.h"
@@ -36,6 +37,14 @@ class PlatformCall {
   template <typename MakeArgs>
   PlatformCall(const char* name, MakeArgs&& make_args) {
     if (const HarnessHook* hook = AttachedHarness()) number_ = hook->begin_call(name, make_args(), fault_);
+  }
+  // A name that is built too ("IWbemServices::Release"), only with a harness.
+  template <typename MakeName, typename MakeArgs, typename = std::enable_if_t<std::is_invocable_v<MakeName>>>
+  PlatformCall(MakeName&& make_name, MakeArgs&& make_args) {
+    if (const HarnessHook* hook = AttachedHarness()) {
+      const std::string name = make_name();
+      number_ = hook->begin_call(name.c_str(), make_args(), fault_);
+    }
   }
   // A call lasts for its scope, whether or not anything reads its fault.
   ~PlatformCall() {}

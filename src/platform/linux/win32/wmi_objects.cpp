@@ -63,7 +63,7 @@ class CountedObject : public Interface, public StandinObject {
   CountedObject& operator=(const CountedObject&) = delete;
 
   HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppvObject) override {
-    PlatformCall call(Name("QueryInterface").c_str(), [&] { return CallArgs{label_, ole::GuidText(riid)}; });
+    PlatformCall call([&] { return Name("QueryInterface"); }, [&] { return CallArgs{label_, ole::GuidText(riid)}; });
     if (ppvObject == nullptr) return E_INVALIDARG;
     *ppvObject = nullptr;
     if (auto error = call.fault()) return static_cast<HRESULT>(*error);
@@ -73,11 +73,11 @@ class CountedObject : public Interface, public StandinObject {
     return S_OK;
   }
   ULONG STDMETHODCALLTYPE AddRef() override {
-    PlatformCall call(Name("AddRef").c_str(), [&] { return CallArgs{label_}; });
+    PlatformCall call([&] { return Name("AddRef"); }, [&] { return CallArgs{label_}; });
     return Take();
   }
   ULONG STDMETHODCALLTYPE Release() override {
-    PlatformCall call(Name("Release").c_str(), [&] { return CallArgs{label_}; });
+    PlatformCall call([&] { return Name("Release"); }, [&] { return CallArgs{label_}; });
     runtime::Release(Resource::ComReference);
     const ULONG left = --references_;
     if (left == 0) delete this;
