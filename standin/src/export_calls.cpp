@@ -18,9 +18,12 @@ int VelquorCall_SYS_GetUserPCInfo(char* report);
 namespace {
 
 // Runs the library's function inside one exported call of the stand-in.
+// Only the exports that return a device's description read the ids lists.
+enum class Names { Read, Skipped };
+
 template <typename... Args>
-int InExportCall(int (*library)(Args...), Args... args) {
-  const standin::runtime::ExportCall call;
+int InExportCall(Names names, int (*library)(Args...), Args... args) {
+  const standin::runtime::ExportCall call(names == Names::Read);
   return call.ready() ? library(args...) : -1;
 }
 
@@ -28,14 +31,14 @@ int InExportCall(int (*library)(Args...), Args... args) {
 
 extern "C" {
 VELQUOR_API int VELQUOR_CALL HD_GetHDSerial(char* serial, char* model) {
-  return InExportCall(VelquorCall_HD_GetHDSerial, serial, model);
+  return InExportCall(Names::Read, VelquorCall_HD_GetHDSerial, serial, model);
 }
-VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) { return InExportCall(VelquorCall_HD_GetMACAddr, mac); }
+VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) { return InExportCall(Names::Skipped, VelquorCall_HD_GetMACAddr, mac); }
 VELQUOR_API int VELQUOR_CALL HD_GetComputerName(char* name) {
-  return InExportCall(VelquorCall_HD_GetComputerName, name);
+  return InExportCall(Names::Skipped, VelquorCall_HD_GetComputerName, name);
 }
-VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) { return InExportCall(VelquorCall_HD_Velquor, signature); }
+VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) { return InExportCall(Names::Skipped, VelquorCall_HD_Velquor, signature); }
 VELQUOR_API int VELQUOR_CALL SYS_GetUserPCInfo(char* report) {
-  return InExportCall(VelquorCall_SYS_GetUserPCInfo, report);
+  return InExportCall(Names::Read, VelquorCall_SYS_GetUserPCInfo, report);
 }
 }

@@ -344,7 +344,7 @@ std::shared_ptr<const Machine> Answering(std::optional<ModelArea> area) {
 std::shared_ptr<const Machine> Model(ModelArea area) { return Answering(area); }
 std::shared_ptr<const Machine> Model() { return Answering(std::nullopt); }
 
-ExportCall::ExportCall() {
+ExportCall::ExportCall(bool with_device_names) {
   std::optional<std::string> live_root;
   {
     State& s = TheState();
@@ -354,7 +354,7 @@ ExportCall::ExportCall() {
     live_root = s.live_root;
   }
   if (live_root && call_snapshot == nullptr) {
-    call_snapshot = new live::Snapshot(*live_root);
+    call_snapshot = new live::Snapshot(*live_root, with_device_names);
     owns_snapshot_ = true;
   }
 }

@@ -56,9 +56,12 @@ std::shared_ptr<const Machine> Model();
 // read once and every platform call answers from that reading. Nested
 // calls share the outer one's. ready() is false when the machine cannot
 // be set up (see MachineLoadError()).
+// `with_device_names` is false for an export that returns no device
+// description (the MAC address, the signature): its reading then leaves
+// the PCI and USB ids lists alone.
 class ExportCall {
  public:
-  ExportCall();
+  explicit ExportCall(bool with_device_names = true);
   ~ExportCall();
   ExportCall(const ExportCall&) = delete;
   ExportCall& operator=(const ExportCall&) = delete;
