@@ -172,6 +172,8 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
       if (const auto value = ParseNumber(*flags); value && (*value & kIffUp) == 0) continue;
     }
     const std::optional<LinkFacts> link = queries.Link(name, facts.ifindex);
+    // A sysfs mounted in another network namespace shows that one's interfaces.
+    if (!link && queries.KnowsTheCallersLinks()) continue;
     if (link && (IsPseudoDevice(link->kind) || IsTunnelFallbackDevice(name, link->kind))) continue;
     if (const auto& address = files.Read(dir + "/address")) {
       if (auto bytes = ParseHardwareAddress(*address)) facts.address = std::move(*bytes);

@@ -29,6 +29,16 @@ std::optional<std::string> SystemQueries::DeviceNumberOf(const std::string& moun
   return std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
 }
 
+bool SystemQueries::KnowsTheCallersLinks() {
+  if (fixture_ || files_.root() != "/") return false;
+  if (!links_) {
+    const auto dump = QueryLinkDump();
+    dump_answered_ = dump.has_value();
+    links_ = dump ? ParseLinkDump(*dump) : std::vector<LinkFacts>{};
+  }
+  return dump_answered_;
+}
+
 std::optional<LinkFacts> SystemQueries::Link(const std::string& interface_name, uint32_t ifindex) {
   if (fixture_) {
     const std::string dir = "/.fixture/rtnetlink/" + interface_name;
@@ -41,11 +51,7 @@ std::optional<LinkFacts> SystemQueries::Link(const std::string& interface_name, 
     }
     return link;
   }
-  if (files_.root() != "/") return std::nullopt;
-  if (!links_) {
-    const auto dump = QueryLinkDump();
-    links_ = dump ? ParseLinkDump(*dump) : std::vector<LinkFacts>{};
-  }
+  if (!KnowsTheCallersLinks()) return std::nullopt;
   for (const LinkFacts& link : *links_) {
     if (link.ifindex == ifindex && link.name == interface_name) return link;
   }

@@ -32,13 +32,19 @@ class SystemQueries {
   // only.
   std::optional<std::string> DeviceNumberOf(const std::string& mount_point);
   // What rtnetlink says of the interface; nothing when it cannot be asked
-  // (a tree of another system without a ".fixture" folder).
+  // (a tree of another system without a ".fixture" folder) or when the
+  // caller's network namespace has no such interface (a sysfs mounted in
+  // another namespace shows that one's).
   std::optional<LinkFacts> Link(const std::string& interface_name, uint32_t ifindex);
+  // Whether the running kernel gave its list of interfaces (then an
+  // interface that Link() does not know is not the caller's).
+  bool KnowsTheCallersLinks();
 
  private:
   KernelFiles& files_;
   bool fixture_ = false;
   std::optional<std::vector<LinkFacts>> links_;  // the running kernel's dump, asked once
+  bool dump_answered_ = false;
 };
 
 // The SSID of the network that the interface is associated with, asked
