@@ -1,5 +1,7 @@
 #include "live/kernel_parsers.h"
 
+#include <string.h>
+
 #include <limits>
 
 namespace standin::live {
@@ -263,22 +265,37 @@ std::optional<std::pair<int32_t, int32_t>> ParseDrmMode(std::string_view text) {
 }
 
 std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, uint16_t device) {
-  std::optional<std::string> vendor_name;
+  // The vendor's line, "8086  Intel Corporation", found by a search for its
+  // beginning (the lists write their numbers in lower case): a whole list
+  // is 1.3 MB, and a walk over every line costs a millisecond.
+  static const char digits[] = "0123456789abcdef";
+  const auto key = [](uint16_t id) {
+    std::string text = "\n0000  ";
+    for (int i = 0; i < 4; ++i) text[static_cast<size_t>(4 - i)] = digits[(id >> (4 * i)) & 0xF];
+    return text;
+  };
+  const std::string vendor_key = key(vendor);
+  size_t start = 0;
+  if (ids.compare(0, vendor_key.size() - 1, std::string_view(vendor_key).substr(1)) != 0) {
+    // memmem, not string_view::find: that one stops at every line feed.
+    const void* found = ::memmem(ids.data(), ids.size(), vendor_key.data(), vendor_key.size());
+    if (found == nullptr) return std::nullopt;
+    start = static_cast<size_t>(static_cast<const char*>(found) - ids.data()) + 1;
+  }
+  // The device classes (and usb.ids' other lists) follow the vendors.
+  if (ids.compare(0, 2, "C ") == 0 || ::memmem(ids.data(), start, "\nC ", 3) != nullptr) return std::nullopt;
+  std::string_view rest = ids.substr(start);
+  const std::string_view vendor_line = FirstLine(rest);
+  if (vendor_line.size() <= 6) return std::nullopt;
+  const std::string vendor_name(TrimBlanks(vendor_line.substr(6)));
+  rest.remove_prefix(std::min(rest.size(), vendor_line.size() + 1));
   std::optional<std::string> name;
-  ForEachLine(ids, [&](std::string_view line) {
+  ForEachLine(rest, [&](std::string_view line) {
     if (line.empty() || line[0] == '#') return true;
-    if (line[0] != '\t') {
-      if (vendor_name) return false;  // the vendor's devices have all been seen
-      // The device classes follow the vendors at the end of the list.
-      if (line.size() > 1 && line[0] == 'C' && line[1] == ' ') return false;
-      if (line.size() > 6 && Digits(line.substr(0, 4), 16) == vendor && line[4] == ' ' && line[5] == ' ') {
-        vendor_name = std::string(TrimBlanks(line.substr(6)));
-      }
-      return true;
-    }
-    if (!vendor_name || line.size() < 8 || line[1] == '\t') return true;
+    if (line[0] != '\t') return false;  // the vendor's devices have all been seen
+    if (line.size() < 8 || line[1] == '\t') return true;
     if (Digits(line.substr(1, 4), 16) == device && line[5] == ' ' && line[6] == ' ') {
-      name = *vendor_name + " " + std::string(TrimBlanks(line.substr(7)));
+      name = vendor_name + " " + std::string(TrimBlanks(line.substr(7)));
       return false;
     }
     return true;

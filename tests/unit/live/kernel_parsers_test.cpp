@@ -92,6 +92,8 @@ TEST(KernelParsers, DrmModesIdsNamesAndSpaceAnswers) {
   EXPECT_EQ(live::FindIdsName(ids, 0x8086, 0x2184), "Intel Corporation Not this one");
   EXPECT_EQ(live::FindIdsName(ids, 0x10de, 0x1462), std::nullopt);  // a subsystem line is no device
   EXPECT_EQ(live::FindIdsName(ids, 0x1af4, 0x1041), std::nullopt);
+  EXPECT_EQ(live::FindIdsName("10de  NVIDIA\n\t2184  TU116\n", 0x10de, 0x2184), "NVIDIA TU116");  // on the first line
+  EXPECT_EQ(live::FindIdsName("C 03  Display\n1234  Late\n\t0001  X\n", 0x1234, 0x0001), std::nullopt);  // behind the classes
   // usb.ids has the same layout; its class and other lists follow the vendors.
   const std::string usb_ids = "0bda  Realtek Semiconductor Corp.\n\t8153  RTL8153 Gigabit Ethernet Adapter\n"
                               "\t\t0001  Interface\nC 00  (Defined at Interface level)\nHUT 8153  Not a device\n";

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "live/live_answers.h"
 #include "standin/live.h"
@@ -109,6 +110,32 @@ TEST_P(LiveFixture, OneCallReadsNoFileTwice) {
     const auto reads = standin::LiveFileReads();
     EXPECT_FALSE(reads.empty()) << export_name;
     for (const auto& [path, count] : reads) EXPECT_EQ(count, 1u) << export_name << " read " << path;
+  }
+}
+
+// The PCI and USB ids lists (1.3 MB and 0.6 MB on a desktop) are read only
+// by the exports that return a device's name: the disk's model and the report.
+TEST_P(LiveFixture, OnlyTheExportsThatNameDevicesReadTheIdsLists) {
+  using Call = std::function<void()>;
+  char serial[64], model[64], mac[18], name[16], signature[33];
+  static char report[4515];
+  const std::tuple<const char*, Call, bool> calls[] = {
+      {"HD_GetMACAddr", [&] { HD_GetMACAddr(mac); }, false},
+      {"HD_GetComputerName", [&] { HD_GetComputerName(name); }, false},
+      {"HD_Velquor", [&] { HD_Velquor(signature); }, false},
+      {"HD_GetHDSerial", [&] { HD_GetHDSerial(serial, model); }, false},  // no disk of these trees is named by a list
+      {"SYS_GetUserPCInfo", [&] { report[0] = '\0', SYS_GetUserPCInfo(report); }, true},
+  };
+  const std::string kind = GetParam().kind;
+  const bool tree_has_ids = kind == "sata-desktop" || kind == "nvme-laptop" || kind == "virtio-vm";
+  for (const auto& [export_name, call, names_devices] : calls) {
+    standin::ClearLiveFileReads();
+    call();
+    bool read_ids = false;
+    for (const auto& [path, count] : standin::LiveFileReads()) {
+      read_ids = read_ids || (path.size() > 4 && path.compare(path.size() - 4, 4, ".ids") == 0);
+    }
+    EXPECT_EQ(read_ids, names_devices && tree_has_ids) << export_name;
   }
 }
 
