@@ -18,7 +18,7 @@ int VelquorCall_SYS_GetUserPCInfo(char* report);
 namespace {
 
 // Runs the library's function inside one exported call of the stand-in.
-// Only the exports that return a device's description read the ids lists.
+// Only the report, which shows devices' names, reads the ids lists.
 enum class Names { Read, Skipped };
 
 template <typename... Args>
@@ -31,7 +31,7 @@ int InExportCall(Names names, int (*library)(Args...), Args... args) {
 
 extern "C" {
 VELQUOR_API int VELQUOR_CALL HD_GetHDSerial(char* serial, char* model) {
-  return InExportCall(Names::Read, VelquorCall_HD_GetHDSerial, serial, model);
+  return InExportCall(Names::Skipped, VelquorCall_HD_GetHDSerial, serial, model);
 }
 VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) { return InExportCall(Names::Skipped, VelquorCall_HD_GetMACAddr, mac); }
 VELQUOR_API int VELQUOR_CALL HD_GetComputerName(char* name) {

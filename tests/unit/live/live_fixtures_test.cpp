@@ -114,7 +114,7 @@ TEST_P(LiveFixture, OneCallReadsNoFileTwice) {
 }
 
 // The PCI and USB ids lists (1.3 MB and 0.6 MB on a desktop) are read only
-// by the exports that return a device's name: the disk's model and the report.
+// by the report, which shows the devices' names.
 TEST_P(LiveFixture, OnlyTheExportsThatNameDevicesReadTheIdsLists) {
   using Call = std::function<void()>;
   char serial[64], model[64], mac[18], name[16], signature[33];
@@ -123,7 +123,7 @@ TEST_P(LiveFixture, OnlyTheExportsThatNameDevicesReadTheIdsLists) {
       {"HD_GetMACAddr", [&] { HD_GetMACAddr(mac); }, false},
       {"HD_GetComputerName", [&] { HD_GetComputerName(name); }, false},
       {"HD_Velquor", [&] { HD_Velquor(signature); }, false},
-      {"HD_GetHDSerial", [&] { HD_GetHDSerial(serial, model); }, false},  // no disk of these trees is named by a list
+      {"HD_GetHDSerial", [&] { HD_GetHDSerial(serial, model); }, false},
       {"SYS_GetUserPCInfo", [&] { report[0] = '\0', SYS_GetUserPCInfo(report); }, true},
   };
   const std::string kind = GetParam().kind;
