@@ -79,7 +79,8 @@ std::optional<std::string> UdevProperty(KernelFiles& files, const std::string& d
 
 // An ATA disk: the IDENTIFY data of the ATA Information page has the full
 // texts; else udev's database, which ata_id filled from the same data;
-// else the SCSI attributes, whose model holds only 16 characters.
+// else sysfs: a serial attribute of the device where its driver gives one,
+// the unit serial page, and the SCSI model, which holds 16 characters.
 void ReadAtaTexts(KernelFiles& files, const std::string& block, const std::string& dev, DiskFacts& disk) {
   std::optional<AtaIdentity> identity;
   if (const auto& page = files.Read(block + "/device/vpd_pg89")) identity = ParseAtaInformationPage(*page);
@@ -91,6 +92,7 @@ void ReadAtaTexts(KernelFiles& files, const std::string& block, const std::strin
   if (!disk.model) {
     if (auto encoded = UdevProperty(files, dev, "ID_MODEL_ENC")) disk.model = DecodeUdevValue(*encoded);
   }
+  if (!disk.serial) disk.serial = FirstTrimmed(files, {block + "/device/serial"});
   if (!disk.serial) {
     if (const auto& page = files.Read(block + "/device/vpd_pg80")) disk.serial = ParseVpdSerial(*page);
   }
