@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <vector>
 
 #include "live/live_answers.h"
 #include "standin/live.h"
@@ -246,6 +247,96 @@ TEST_F(LivePairs, EachChangeKeepsTheSignature) {
     if (pair.same_report) {
       EXPECT_EQ(b.report, a.report);
     }
+  }
+}
+
+// Which disk comes first when the root filesystem lies on device-mapper
+// or md, and an NVMe disk whose texts only its controller has.
+struct DiskOrderCase {
+  const char* what;
+  std::function<void(const Tree&)> make;
+  const char* serial;
+  const char* model;
+};
+
+void AddDeviceMapper(const Tree& t, const std::string& name, int minor, const std::vector<std::string>& slaves) {
+  const std::string dir = "/sys/devices/virtual/block/" + name;
+  t.Write(dir + "/dev", (name.rfind("md", 0) == 0 ? "9:" : "254:") + std::to_string(minor) + "\n");
+  t.Write(dir + "/removable", "0\n");
+  for (const std::string& slave : slaves) {
+    // slaves/sdb2 -> ../../../../pci0000:00/.../block/sdb/sdb2, as the kernel links it
+    t.Link("../../../../pci0000:00/0000:00:17.0/" + slave, dir + "/slaves/" + slave.substr(slave.rfind('/') + 1));
+  }
+  t.Link("../devices/virtual/block/" + name, "/sys/block/" + name);
+  t.Link("../../devices/virtual/block/" + name, "/sys/class/block/" + name);
+}
+
+std::string AtaPartition(int port, const std::string& disk, int partition) {
+  const std::string host = std::to_string(port - 1);
+  return "ata" + std::to_string(port) + "/host" + host + "/target" + host + ":0:0/" + host + ":0:0:0/block/" + disk +
+         "/" + disk + std::to_string(partition);
+}
+
+class LiveDiskOrder : public StandinTest {};
+
+TEST_F(LiveDiskOrder, TheDiskBelowTheRootComesFirst) {
+  const DiskOrderCase cases[] = {
+      {"the root on LVM over the second disk: it comes before the lower serial",
+       [](const Tree& t) {
+         AddSataDisk(t, 1, "sda", 0, "A000DATA", "WDC WD40EFRX-68N32N0");
+         AddSataDisk(t, 2, "sdb", 16, "S3Z1NB0K123456X", "Samsung SSD 860 EVO 500GB");
+         AddDeviceMapper(t, "dm-0", 0, {AtaPartition(2, "sdb", 2)});
+         t.Write("/dev/dm-0", "");
+         t.Link("../dm-0", "/dev/mapper/vg-root");
+         t.Write("/proc/self/mounts", "/dev/mapper/vg-root / ext4 rw,relatime 0 0\n/dev/sda1 /srv ext4 rw 0 0\n");
+       },
+       "S3Z1NB0K123456X", "Samsung SSD 860 EVO 500GB"},
+      {"the root on an md mirror of both disks: the lower serial of the two",
+       [](const Tree& t) {
+         AddSataDisk(t, 1, "sda", 0, "ZZ99MIRROR", "ST4000VN008-2DR166");
+         AddSataDisk(t, 2, "sdb", 16, "ZA11MIRROR", "ST4000VN008-2DR166");
+         AddSataDisk(t, 3, "sdc", 32, "A000SCRATCH", "WDC WD40EFRX-68N32N0");
+         AddDeviceMapper(t, "md0", 0, {AtaPartition(1, "sda", 1), AtaPartition(2, "sdb", 1)});
+         t.Write("/proc/self/mounts", "/dev/md0 / ext4 rw,relatime 0 0\n");
+       },
+       "ZA11MIRROR", "ST4000VN008-2DR166"},
+      {"no root on a disk, no mount from one: internal disks by serial",
+       [](const Tree& t) {
+         AddSataDisk(t, 1, "sda", 0, "S3Z1NB0K123456X", "Samsung SSD 860 EVO 500GB");
+         AddSataDisk(t, 2, "sdb", 16, "A000DATA", "WDC WD40EFRX-68N32N0");
+         t.Write("/proc/self/mounts", "rootfs / rootfs rw 0 0\n");
+       },
+       "A000DATA", "WDC WD40EFRX-68N32N0"},
+      {"an NVMe namespace behind native multipath: the texts of the subsystem's controller",
+       [](const Tree& t) {
+         t.Write("/proc/self/mounts", "/dev/nvme0n1p2 / ext4 rw 0 0\n");
+         const std::string ctrl = "/sys/devices/pci0000:00/0000:00:06.0/0000:04:00.0/nvme/nvme0";
+         t.Write(ctrl + "/serial", "S4EVNF0M123456      \n");
+         t.Write(ctrl + "/model", "Samsung SSD 970 EVO Plus 1TB            \n");
+         const std::string head = "/sys/devices/virtual/nvme-subsystem/nvme-subsys0/nvme0n1";
+         t.Write(head + "/dev", "259:0\n");
+         t.Write(head + "/removable", "0\n");
+         t.Write(head + "/nvme0n1p2/dev", "259:2\n");
+         t.Write(head + "/nvme0n1p2/partition", "2\n");
+         t.Link("../../../pci0000:00/0000:00:06.0/0000:04:00.0/nvme/nvme0",
+                "/sys/devices/virtual/nvme-subsystem/nvme-subsys0/nvme0");
+         t.Link("../../devices/pci0000:00/0000:00:06.0/0000:04:00.0/nvme/nvme0", "/sys/class/nvme/nvme0");
+         t.Link("../devices/virtual/nvme-subsystem/nvme-subsys0/nvme0n1", "/sys/block/nvme0n1");
+         t.Link("../../devices/virtual/nvme-subsystem/nvme-subsys0/nvme0n1", "/sys/class/block/nvme0n1");
+         t.Link("../../devices/virtual/nvme-subsystem/nvme-subsys0/nvme0n1/nvme0n1p2", "/sys/class/block/nvme0n1p2");
+       },
+       "S4EVNF0M123456", "Samsung SSD 970 EVO Plus 1TB"},
+  };
+  for (const DiskOrderCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    Tree tree("sata-desktop", "velquor-disk-order");
+    RemoveDesktopDisk(tree);
+    c.make(tree);
+    standin::UseLiveMachine(tree.root());
+    const LiveAnswers a = CallEveryExport();
+    EXPECT_EQ(a.serial, c.serial);
+    EXPECT_EQ(a.model, c.model);
+    standin::Reset();
   }
 }
 
