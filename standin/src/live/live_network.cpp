@@ -29,7 +29,7 @@ constexpr const char* kNetworkKey =
 constexpr const char* kClassKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 constexpr uint32_t kNcfVirtual = 0x1;
 constexpr uint32_t kNcfPhysical = 0x4;
-constexpr uint64_t kIffUp = 0x1;
+constexpr uint64_t kIffUp = 0x1, kIffSlave = 0x800;
 
 // Link kinds of pseudo-devices: no traffic of their own leaves the machine
 // through them, and Windows lists nothing like them.
@@ -168,9 +168,9 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     }
     if (name == "lo" || facts.hardware_type == kArphrdLoopback) continue;
     // Windows lists no disabled adapter. Without the flags, the interface stays.
-    if (const auto& flags = files.Read(dir + "/flags")) {
-      if (const auto value = ParseNumber(*flags); value && (*value & kIffUp) == 0) continue;
-    }
+    const auto& flags_text = files.Read(dir + "/flags");
+    const uint64_t flags = flags_text ? ParseNumber(*flags_text).value_or(kIffUp) : kIffUp;
+    if ((flags & kIffUp) == 0) continue;
     const std::optional<LinkFacts> link = queries.Link(name, facts.ifindex);
     // A sysfs mounted in another network namespace shows that one's interfaces.
     if (!link && queries.KnowsTheCallersLinks()) continue;
@@ -181,7 +181,9 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     // The hardware's own address: a bond keeps each slave's, the kernel
     // every device's that its driver read from the hardware.
     std::optional<std::vector<uint8_t>> permanent;
-    if (const auto& slave = files.Read(dir + "/bonding_slave/perm_hwaddr")) permanent = ParseHardwareAddress(*slave);
+    if ((flags & kIffSlave) != 0) {
+      if (const auto& slave = files.Read(dir + "/bonding_slave/perm_hwaddr")) permanent = ParseHardwareAddress(*slave);
+    }
     if (!permanent && link && !link->permanent_address.empty()) permanent = link->permanent_address;
     if (permanent && permanent->size() == facts.address.size()) facts.address = std::move(*permanent);
     facts.wireless = files.Exists(dir + "/wireless") || files.Exists(dir + "/phy80211");

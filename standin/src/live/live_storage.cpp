@@ -134,28 +134,36 @@ void ReadOtherTexts(KernelFiles& files, const std::string& block, const std::str
   if (!disk.model) disk.model = VirtioDeviceName(files, block + "/device");
 }
 
-// The whole disks below a block device of /sys/devices: its disk when it
-// is a partition, the disks below its slaves when it is a device-mapper
-// or md device.
-void CollectWholeDisks(KernelFiles& files, const std::string& block, int depth, std::set<std::string>& disks) {
-  if (depth > 8) return;
-  std::string disk = block;
-  if (files.Exists(block + "/partition")) disk = block.substr(0, block.rfind('/'));
-  const std::vector<std::string> slaves = files.List(disk + "/slaves");
+// The whole disks below the block device `name`: itself when /sys/block
+// lists it (and it has no slaves), the disk whose folder holds it when it
+// is a partition, the disks below its slaves when it is a device-mapper or
+// md device. Names only: following each link to its end costs a readlink
+// per folder on the way.
+void CollectWholeDisks(KernelFiles& files, const std::vector<std::string>& whole_disks, const std::string& name,
+                       int depth, std::set<std::string>& disks) {
+  if (depth > 8 || name.empty() || name.find('/') != std::string::npos) return;
+  std::string disk;
+  if (std::find(whole_disks.begin(), whole_disks.end(), name) != whole_disks.end()) {
+    disk = name;
+  } else {
+    for (const std::string& candidate : whole_disks) {
+      if (files.Exists("/sys/block/" + candidate + "/" + name + "/partition")) disk = candidate;
+    }
+  }
+  if (disk.empty()) return;
+  const std::vector<std::string> slaves = files.List("/sys/block/" + disk + "/slaves");
   if (slaves.empty()) {
-    disks.insert(BaseName(disk));
+    disks.insert(disk);
     return;
   }
-  for (const std::string& slave : slaves) {
-    if (const auto below = files.Resolve("/sys/class/block/" + slave)) CollectWholeDisks(files, *below, depth + 1, disks);
-  }
+  for (const std::string& slave : slaves) CollectWholeDisks(files, whole_disks, slave, depth + 1, disks);
 }
 
 // The disks that hold the system: those below the root filesystem; where
 // the root is not on a block device (a container's overlay), below the
 // first filesystem mounted from one, which in a container is the host's
 // filesystem that its bind-mounted files (/etc/hosts) come from.
-std::set<std::string> SystemDisks(KernelFiles& files, SystemQueries& queries) {
+std::set<std::string> SystemDisks(KernelFiles& files, SystemQueries& queries, const std::vector<std::string>& whole_disks) {
   std::set<std::string> disks;
   const auto& mounts = files.Read("/proc/self/mounts", kMountsFileLimit);
   if (!mounts) return disks;
@@ -169,9 +177,17 @@ std::set<std::string> SystemDisks(KernelFiles& files, SystemQueries& queries) {
   }
   for (const MountEntry& entry : entries) order.push_back(&entry);
   for (const MountEntry* entry : order) {
-    const auto block = MountedBlockDevice(files, queries, *entry);
-    if (!block || HoldsNoDisk(BaseName(*block))) continue;
-    CollectWholeDisks(files, *block, 0, disks);
+    if (!StartsWith(entry->source, "/dev/")) continue;
+    // /dev/mapper/root and /dev/disk/by-uuid/... are links to the device.
+    std::string name = BaseName(files.Resolve(entry->source).value_or(entry->source));
+    if (!files.Exists("/sys/class/block/" + name)) {
+      // "/dev/root" names no device; the mount point's device number tells.
+      const auto block = MountedBlockDevice(files, queries, *entry);
+      if (!block) continue;
+      name = BaseName(*block);
+    }
+    if (HoldsNoDisk(name)) continue;
+    CollectWholeDisks(files, whole_disks, name, 0, disks);
     if (!disks.empty()) break;
   }
   return disks;
@@ -224,9 +240,10 @@ std::vector<DiskFacts> ReadDisks(KernelFiles& files, SystemQueries& queries) {
     bool external = false;  // USB or removable
     DiskFacts disk;
   };
-  const std::set<std::string> system_disks = SystemDisks(files, queries);
+  const std::vector<std::string> block_devices = files.List("/sys/block");
+  const std::set<std::string> system_disks = SystemDisks(files, queries, block_devices);
   std::vector<Found> found;
-  for (const std::string& name : files.List("/sys/block")) {
+  for (const std::string& name : block_devices) {
     if (!IsWholeDiskName(name)) continue;
     const std::string block = "/sys/block/" + name;
     const auto& dev_text = files.Read(block + "/dev");
