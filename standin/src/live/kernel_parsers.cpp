@@ -1,7 +1,5 @@
 #include "live/kernel_parsers.h"
 
-#include <string.h>
-
 #include <limits>
 
 namespace standin::live {
@@ -264,27 +262,62 @@ std::optional<std::pair<int32_t, int32_t>> ParseDrmMode(std::string_view text) {
   return std::make_pair(static_cast<int32_t>(*w), static_cast<int32_t>(*h));
 }
 
-std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, uint16_t device) {
-  // The vendor's line, "8086  Intel Corporation", found by a search for its
-  // beginning (the lists write their numbers in lower case): a whole list
-  // is 1.3 MB, and a walk over every line costs a millisecond.
-  static const char digits[] = "0123456789abcdef";
-  const auto key = [](uint16_t id) {
-    std::string text = "\n0000  ";
-    for (int i = 0; i < 4; ++i) text[static_cast<size_t>(4 - i)] = digits[(id >> (4 * i)) & 0xF];
-    return text;
-  };
-  const std::string vendor_key = key(vendor);
-  size_t start = 0;
-  if (ids.compare(0, vendor_key.size() - 1, std::string_view(vendor_key).substr(1)) != 0) {
-    // memmem, not string_view::find: that one stops at every line feed.
-    const void* found = ::memmem(ids.data(), ids.size(), vendor_key.data(), vendor_key.size());
-    if (found == nullptr) return std::nullopt;
-    start = static_cast<size_t>(static_cast<const char*>(found) - ids.data()) + 1;
+namespace {
+
+// The number of the first vendor line at or after `pos` (a line that
+// begins with four lower-case hexadecimal digits and two blanks) and where
+// that line begins; nothing when the vendors end first (at a line of
+// another list: "C 02  Network controller") or the text does.
+std::optional<std::pair<uint16_t, size_t>> NextVendorLine(std::string_view ids, size_t pos) {
+  if (pos != 0) {
+    pos = ids.find('\n', pos - 1);
+    if (pos == std::string_view::npos) return std::nullopt;
+    ++pos;
   }
-  // The device classes (and usb.ids' other lists) follow the vendors.
-  if (ids.compare(0, 2, "C ") == 0 || ::memmem(ids.data(), start, "\nC ", 3) != nullptr) return std::nullopt;
-  std::string_view rest = ids.substr(start);
+  while (pos < ids.size()) {
+    const char c = ids[pos];
+    if (c != '\t' && c != '#' && c != '\n') {
+      if (pos + 6 > ids.size() || ids.compare(pos + 4, 2, "  ") != 0) return std::nullopt;
+      const auto number = Digits(ids.substr(pos, 4), 16);
+      if (!number) return std::nullopt;
+      return std::make_pair(static_cast<uint16_t>(*number), pos);
+    }
+    pos = ids.find('\n', pos);
+    if (pos == std::string_view::npos) return std::nullopt;
+    ++pos;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, uint16_t device) {
+  // The vendors are listed in the order of their numbers (a whole PCI list
+  // is 1.3 MB, where a walk over every line costs a millisecond): halve the
+  // part of the text that can hold the vendor's line until it is small,
+  // then look for the line in it.
+  size_t low = 0, high = ids.size();
+  while (high - low > 4096) {
+    const size_t middle = low + (high - low) / 2;
+    const auto next = NextVendorLine(ids, middle);
+    if (!next || next->second >= high || next->first > vendor) {
+      high = middle;  // no vendor's line begins between the middle and `next`
+    } else if (next->first < vendor) {
+      low = next->second + 1;
+    } else {
+      low = next->second;
+      high = next->second + 1;
+    }
+  }
+  std::optional<size_t> start;
+  for (auto line = NextVendorLine(ids, low); line && line->second < high; line = NextVendorLine(ids, line->second + 1)) {
+    if (line->first == vendor) {
+      start = line->second;
+      break;
+    }
+  }
+  if (!start) return std::nullopt;
+  std::string_view rest = ids.substr(*start);
   const std::string_view vendor_line = FirstLine(rest);
   if (vendor_line.size() <= 6) return std::nullopt;
   const std::string vendor_name(TrimBlanks(vendor_line.substr(6)));

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "live/system_queries.h"
 
@@ -93,7 +94,9 @@ TEST(KernelParsers, DrmModesIdsNamesAndSpaceAnswers) {
   EXPECT_EQ(live::FindIdsName(ids, 0x10de, 0x1462), std::nullopt);  // a subsystem line is no device
   EXPECT_EQ(live::FindIdsName(ids, 0x1af4, 0x1041), std::nullopt);
   EXPECT_EQ(live::FindIdsName("10de  NVIDIA\n\t2184  TU116\n", 0x10de, 0x2184), "NVIDIA TU116");  // on the first line
-  EXPECT_EQ(live::FindIdsName("C 03  Display\n1234  Late\n\t0001  X\n", 0x1234, 0x0001), std::nullopt);  // behind the classes
+  // A class's and a device's number are no vendor's: only a line that begins with one is.
+  EXPECT_EQ(live::FindIdsName("10de  NVIDIA\n\t8086  Not a vendor\nC 03  Display\n\t0300  VGA\n", 0x8086, 0x0300), std::nullopt);
+  EXPECT_EQ(live::FindIdsName("0bda  Realtek\n\t8153  RTL8153\nL 0001  Arabic\n\t01  Saudi Arabia\n", 0x0001, 0x0001), std::nullopt);
   // usb.ids has the same layout; its class and other lists follow the vendors.
   const std::string usb_ids = "0bda  Realtek Semiconductor Corp.\n\t8153  RTL8153 Gigabit Ethernet Adapter\n"
                               "\t\t0001  Interface\nC 00  (Defined at Interface level)\nHUT 8153  Not a device\n";
@@ -105,6 +108,37 @@ TEST(KernelParsers, DrmModesIdsNamesAndSpaceAnswers) {
   ASSERT_TRUE(live::FindSpaceAnswer(space, "/srv/a b"));
   EXPECT_EQ(live::FindSpaceAnswer(space, "/srv/a b")->free_to_caller, 1u);
   EXPECT_EQ(live::FindSpaceAnswer(space, "/bad"), std::nullopt);
+}
+
+// A list of the real one's shape: thousands of vendors by number, a
+// vendor with a block of thousands of devices, then the classes.
+TEST(KernelParsers, IdsNamesInAListOfTheRealSize) {
+  std::string ids = "#\n#\tList of PCI ID's\n#\n";
+  char line[64];
+  for (unsigned vendor = 0x0001; vendor < 0xFFF0; vendor += 7) {
+    std::snprintf(line, sizeof line, "%04x  Vendor %04x\n", vendor, vendor);
+    ids += line;
+    const unsigned devices = vendor == 0x807e ? 3000 : 3;
+    for (unsigned device = 0; device < devices; ++device) {
+      std::snprintf(line, sizeof line, "\t%04x  Device %u\n", device * 3, device);
+      ids += line;
+      if (device == 1) ids += "\t\t1028 0869  A subsystem\n";
+    }
+  }
+  ids += "\n# List of known device classes\nC 00  Unclassified device\n\t00  Non-VGA\nC 02  Network controller\n";
+  ASSERT_GT(ids.size(), 200000u);
+  const std::tuple<uint16_t, uint16_t, std::optional<std::string>> cases[] = {
+      {0x0001, 0x0003, "Vendor 0001 Device 1"},         // the first vendor
+      {0xffea, 0x0006, "Vendor ffea Device 2"},         // the last one
+      {0x807e, 0x1f3e, "Vendor 807e Device 2666"},      // deep in a long block
+      {0x807f, 0x0000, std::nullopt},                   // between two vendors
+      {0xfff5, 0x0000, std::nullopt},                   // beyond the last
+      {0x1007, 0x0004, std::nullopt},                   // a device the vendor does not list
+      {0x0000, 0x0000, std::nullopt},
+  };
+  for (const auto& [vendor, device, want] : cases) {
+    EXPECT_EQ(live::FindIdsName(ids, vendor, device), want) << std::hex << vendor << ":" << device;
+  }
 }
 
 TEST(KernelParsers, NetlinkAttributes) {
