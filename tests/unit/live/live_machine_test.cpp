@@ -173,6 +173,10 @@ TEST_F(LiveMachine, TheDiskIsTheOneBelowTheRootFilesystem) {
   if (serials.empty()) GTEST_SKIP() << "the root's disk has no serial the kernel shows";
   EXPECT_NE(std::find(serials.begin(), serials.end(), a.serial), serials.end()) << a.serial;
   if (!model_shown.empty()) {
+    // Without udev, lsblk shows the SCSI attribute, which holds 16 characters of an ATA model.
+    if (model_shown.size() <= 16 && a.model.size() > 16 && a.model.compare(0, model_shown.size(), model_shown) == 0) {
+      model_shown = a.model;
+    }
     EXPECT_EQ(a.model, model_shown);
     // The report names the disk too (USB disks are left out of it).
     const std::vector<std::string> models = After(a.report, "Hard disk, total space:");
