@@ -131,6 +131,9 @@ void RunParsers(const std::string& text) {
   (void)live::ParseHardwareAddress(text);
   (void)live::ParseVpdSerial(text);
   (void)live::ParseUdevProperty(text, "ID_SERIAL_SHORT");
+  (void)live::DecodeUdevValue(text);
+  (void)live::ParseAtaInformationPage(text);
+  (void)live::ParseLinkDump(text);
   (void)live::ParseOsReleaseValue(text, "PRETTY_NAME");
   (void)live::ParseMounts(text);
   (void)live::ParseDrmMode(text);
