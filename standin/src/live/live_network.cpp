@@ -5,11 +5,11 @@
 // Interfaces on a device come first (PCI, then other buses, then USB;
 // wired before wireless; then by the device's place on its bus), then the
 // virtual ones by name: both orders hold across boots, unlike ifindex,
-// which counts in probe and creation order. Each
-// has the address its hardware came with where the kernel keeps one. From
-// them the registry keys that Windows keeps for adapters: the connection's
-// device instance id and media subtype, and a class subkey per adapter
-// with its physical flag.
+// which counts in probe and creation order. Each has the address its
+// hardware came with where the kernel keeps one. From them the registry
+// keys that Windows keeps for adapters: the connection's device instance
+// id and media subtype, and a class subkey per adapter with its physical
+// flag.
 #include <algorithm>
 #include <cstdio>
 #include <functional>
