@@ -37,6 +37,10 @@ class PlatformCall {
   PlatformCall(const char* name, MakeArgs&& make_args) {
     if (const HarnessHook* hook = AttachedHarness()) number_ = hook->begin_call(name, make_args(), fault_);
   }
+  // A call lasts for its scope, whether or not anything reads its fault.
+  ~PlatformCall() {}
+  PlatformCall(const PlatformCall&) = delete;
+  PlatformCall& operator=(const PlatformCall&) = delete;
   std::optional<uint32_t> fault() const { return fault_; }
   // Adds input bytes to the call a harness recorded (a request record, for instance).
   void Attach(const void* data, size_t size) const;
