@@ -7,9 +7,9 @@
 #include <tuple>
 
 #include "live/live_answers.h"
-#include "standin/live.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "live/live.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 namespace {
@@ -57,9 +57,9 @@ const FixtureCase kCases[] = {
      "Hard disk, total space:29.6GB, free space:24.6GB\n\nLAN\neth0\n"},
 };
 
-class LiveFixture : public StandinTest, public ::testing::WithParamInterface<FixtureCase> {
+class LiveFixture : public PlatformTest, public ::testing::WithParamInterface<FixtureCase> {
  protected:
-  void SetUp() override { standin::UseLiveMachine(FixtureRoot(GetParam().kind)); }
+  void SetUp() override { linux_platform::UseLiveMachine(FixtureRoot(GetParam().kind)); }
 };
 
 TEST_P(LiveFixture, EveryExportAnswersForTheTree) {
@@ -86,11 +86,11 @@ TEST_P(LiveFixture, EveryExportAnswersForTheTree) {
 
 TEST_P(LiveFixture, ACapturedProfileAnswersByteForByteAlike) {
   const LiveAnswers live = CallEveryExport();
-  const std::string profile = standin::WriteProfileText(standin::ReadLiveMachine(FixtureRoot(GetParam().kind)));
-  standin::UseMachine(standin::LoadProfileText(profile, "<captured>"));
+  const std::string profile = linux_platform::WriteProfileText(linux_platform::ReadLiveMachine(FixtureRoot(GetParam().kind)));
+  linux_platform::UseMachine(linux_platform::LoadProfileText(profile, "<captured>"));
   EXPECT_EQ(CallEveryExport(), live);
   // Written again from what it loaded, the profile is the same text.
-  EXPECT_EQ(standin::WriteProfileText(standin::CurrentMachine()), profile);
+  EXPECT_EQ(linux_platform::WriteProfileText(linux_platform::CurrentMachine()), profile);
 }
 
 TEST_P(LiveFixture, OneCallReadsNoFileTwice) {
@@ -105,9 +105,9 @@ TEST_P(LiveFixture, OneCallReadsNoFileTwice) {
       {"SYS_GetUserPCInfo", [&] { report[0] = '\0', SYS_GetUserPCInfo(report); }},
   };
   for (const auto& [export_name, call] : calls) {
-    standin::ClearLiveFileReads();
+    test_harness::ClearLiveFileReads();
     call();
-    const auto reads = standin::LiveFileReads();
+    const auto reads = test_harness::LiveFileReads();
     EXPECT_FALSE(reads.empty()) << export_name;
     for (const auto& [path, count] : reads) EXPECT_EQ(count, 1u) << export_name << " read " << path;
   }
@@ -129,10 +129,10 @@ TEST_P(LiveFixture, OnlyTheExportsThatNameDevicesReadTheIdsLists) {
   const std::string kind = GetParam().kind;
   const bool tree_has_ids = kind == "sata-desktop" || kind == "nvme-laptop" || kind == "virtio-vm";
   for (const auto& [export_name, call, names_devices] : calls) {
-    standin::ClearLiveFileReads();
+    test_harness::ClearLiveFileReads();
     call();
     bool read_ids = false;
-    for (const auto& [path, count] : standin::LiveFileReads()) {
+    for (const auto& [path, count] : test_harness::LiveFileReads()) {
       read_ids = read_ids || (path.size() > 4 && path.compare(path.size() - 4, 4, ".ids") == 0);
     }
     EXPECT_EQ(read_ids, names_devices && tree_has_ids) << export_name;

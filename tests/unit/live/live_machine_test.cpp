@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "live/live_answers.h"
-#include "standin/live.h"
-#include "standin_fixture.h"
+#include "live/live.h"
+#include "platform_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -125,9 +125,9 @@ std::vector<std::string> After(const std::string& report, const std::string& pre
   return {};
 }
 
-class LiveMachine : public StandinTest {
+class LiveMachine : public PlatformTest {
  protected:
-  void SetUp() override { standin::UseLiveMachine("/"); }
+  void SetUp() override { linux_platform::UseLiveMachine("/"); }
 };
 
 // Whether /sys shows the interfaces of the test's own network namespace

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "live/live_answers.h"
-#include "standin/live.h"
-#include "standin_fixture.h"
+#include "live/live.h"
+#include "platform_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -212,7 +212,7 @@ const Pair kPairs[] = {
      "0x1d2c3b4a", "DC-A6-32-01-02-03", true},
 };
 
-class LivePairs : public StandinTest {};
+class LivePairs : public PlatformTest {};
 
 TEST_F(LivePairs, EachChangeKeepsTheSignature) {
   for (const Pair& pair : kPairs) {
@@ -234,9 +234,9 @@ TEST_F(LivePairs, EachChangeKeepsTheSignature) {
       AddSataDisk(after, 3, "sda", 0, "WD-WCC4E1234567", "WDC WD40EFRX-68N32N0");
       after.Write("/proc/self/mounts", DesktopMounts("sdb", "sda"));
     }
-    standin::UseLiveMachine(before.root());
+    linux_platform::UseLiveMachine(before.root());
     const LiveAnswers a = CallEveryExport();
-    standin::UseLiveMachine(after.root());
+    linux_platform::UseLiveMachine(after.root());
     const LiveAnswers b = CallEveryExport();
     EXPECT_EQ(a.serial, pair.serial);
     EXPECT_EQ(b.serial, pair.serial);
@@ -277,7 +277,7 @@ std::string AtaPartition(int port, const std::string& disk, int partition) {
          "/" + disk + std::to_string(partition);
 }
 
-class LiveDiskOrder : public StandinTest {};
+class LiveDiskOrder : public PlatformTest {};
 
 TEST_F(LiveDiskOrder, TheDiskBelowTheRootComesFirst) {
   const DiskOrderCase cases[] = {
@@ -332,11 +332,11 @@ TEST_F(LiveDiskOrder, TheDiskBelowTheRootComesFirst) {
     Tree tree("sata-desktop", "velquor-disk-order");
     RemoveDesktopDisk(tree);
     c.make(tree);
-    standin::UseLiveMachine(tree.root());
+    linux_platform::UseLiveMachine(tree.root());
     const LiveAnswers a = CallEveryExport();
     EXPECT_EQ(a.serial, c.serial);
     EXPECT_EQ(a.model, c.model);
-    standin::Reset();
+    test_harness::Reset();
   }
 }
 
