@@ -64,6 +64,7 @@ const char* const kFiles[] = {
 };
 constexpr size_t kDevFile = 0;
 constexpr size_t kSerialFile = 3;
+constexpr size_t kUdevFile = 5;
 
 void Link(const std::string& root, const std::string& at, const std::string& to) {
   fs::create_directories(fs::path(root + at).parent_path());
@@ -130,6 +131,9 @@ void RunParsers(const std::string& text) {
   (void)live::ParseHardwareAddress(text);
   (void)live::ParseVpdSerial(text);
   (void)live::ParseUdevProperty(text, "ID_SERIAL_SHORT");
+  (void)live::DecodeUdevValue(text);
+  (void)live::ParseAtaInformationPage(text);
+  (void)live::ParseLinkDump(text);
   (void)live::ParseOsReleaseValue(text, "PRETTY_NAME");
   (void)live::ParseMounts(text);
   (void)live::ParseDrmMode(text);
@@ -152,6 +156,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   std::string serial_file;
   bool serial_present = false;
   bool is_disk = false;  // a whole disk only when its "dev" file names a device number
+  bool udev_serial = false;  // udev's serial of an ATA disk comes before sysfs
   for (size_t i = 0; i < sizeof kFiles / sizeof kFiles[0]; ++i) {
     const std::string path = root + kFiles[i];
     if (in.ConsumeIntegralInRange(0, 7) == 0) {
@@ -162,6 +167,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::string contents = in.ConsumeRandomLengthString(i == 17 ? 4096 : 300);
     Write(path, contents);
     if (i == kDevFile) is_disk = live::ParseDeviceNumber(contents).has_value();
+    if (i == kUdevFile) udev_serial = live::ParseUdevProperty(contents, "ID_SERIAL_SHORT").has_value();
     if (i == kSerialFile) {
       serial_file = contents;
       serial_present = true;
@@ -171,8 +177,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   linux_platform::UseLiveMachine(root);
   CheckEveryExport();
 
-  // The serial file is read first: a plain serial in it is the answer.
-  if (is_disk && serial_present && IsPlainSerial(serial_file)) {
+  // Without udev's serial, the serial file is read first: a plain serial in it is the answer.
+  if (is_disk && !udev_serial && serial_present && IsPlainSerial(serial_file)) {
     char serial[VELQUOR_SERIAL_BUFFER_SIZE], model[VELQUOR_MODEL_BUFFER_SIZE];
     FuzzCheck(HD_GetHDSerial(serial, model) == 0, "HD_GetHDSerial did not return 0");
     FuzzCheck(std::string(serial) == std::string(live::TrimBlanks(live::FirstLine(serial_file))),

@@ -6,7 +6,7 @@
 
 extern "C" VELQUOR_API int VELQUOR_CALL SYS_GetUserPCInfo(char* report) {
   if (report == nullptr) return -1;
-  const ExportCallScope call_scope;
+  const ExportCallScope call_scope(ExportCallScope::kDeviceNames);  // the report names the devices
   CVelquor probe;
   probe.CollectUserPCInfo(report);
   return 0;

@@ -28,5 +28,7 @@
 // reads the machine once for the call here. (The constructor of its own
 // tells the compiler that holding one is the point.)
 struct ExportCallScope {
+  enum Shows { kIdentities, kDeviceNames };  // what the export returns (used on Linux)
   ExportCallScope() {}
+  explicit ExportCallScope(Shows) {}
 };

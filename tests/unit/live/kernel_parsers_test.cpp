@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstring>
 #include <filesystem>
+#include <tuple>
 
 #include "live/system_queries.h"
 
@@ -90,6 +93,10 @@ TEST(KernelParsers, DrmModesIdsNamesAndSpaceAnswers) {
   EXPECT_EQ(live::FindIdsName(ids, 0x8086, 0x2184), "Intel Corporation Not this one");
   EXPECT_EQ(live::FindIdsName(ids, 0x10de, 0x1462), std::nullopt);  // a subsystem line is no device
   EXPECT_EQ(live::FindIdsName(ids, 0x1af4, 0x1041), std::nullopt);
+  EXPECT_EQ(live::FindIdsName("10de  NVIDIA\n\t2184  TU116\n", 0x10de, 0x2184), "NVIDIA TU116");  // on the first line
+  // A class's and a device's number are no vendor's: only a line that begins with one is.
+  EXPECT_EQ(live::FindIdsName("10de  NVIDIA\n\t8086  Not a vendor\nC 03  Display\n\t0300  VGA\n", 0x8086, 0x0300), std::nullopt);
+  EXPECT_EQ(live::FindIdsName("0bda  Realtek\n\t8153  RTL8153\nL 0001  Arabic\n\t01  Saudi Arabia\n", 0x0001, 0x0001), std::nullopt);
   // usb.ids has the same layout; its class and other lists follow the vendors.
   const std::string usb_ids = "0bda  Realtek Semiconductor Corp.\n\t8153  RTL8153 Gigabit Ethernet Adapter\n"
                               "\t\t0001  Interface\nC 00  (Defined at Interface level)\nHUT 8153  Not a device\n";
@@ -101,6 +108,37 @@ TEST(KernelParsers, DrmModesIdsNamesAndSpaceAnswers) {
   ASSERT_TRUE(live::FindSpaceAnswer(space, "/srv/a b"));
   EXPECT_EQ(live::FindSpaceAnswer(space, "/srv/a b")->free_to_caller, 1u);
   EXPECT_EQ(live::FindSpaceAnswer(space, "/bad"), std::nullopt);
+}
+
+// A list of the real one's shape: thousands of vendors by number, a
+// vendor with a block of thousands of devices, then the classes.
+TEST(KernelParsers, IdsNamesInAListOfTheRealSize) {
+  std::string ids = "#\n#\tList of PCI ID's\n#\n";
+  char line[64];
+  for (unsigned vendor = 0x0001; vendor < 0xFFF0; vendor += 7) {
+    std::snprintf(line, sizeof line, "%04x  Vendor %04x\n", vendor, vendor);
+    ids += line;
+    const unsigned devices = vendor == 0x807e ? 3000 : 3;
+    for (unsigned device = 0; device < devices; ++device) {
+      std::snprintf(line, sizeof line, "\t%04x  Device %u\n", device * 3, device);
+      ids += line;
+      if (device == 1) ids += "\t\t1028 0869  A subsystem\n";
+    }
+  }
+  ids += "\n# List of known device classes\nC 00  Unclassified device\n\t00  Non-VGA\nC 02  Network controller\n";
+  ASSERT_GT(ids.size(), 200000u);
+  const std::tuple<uint16_t, uint16_t, std::optional<std::string>> cases[] = {
+      {0x0001, 0x0003, "Vendor 0001 Device 1"},         // the first vendor
+      {0xffea, 0x0006, "Vendor ffea Device 2"},         // the last one
+      {0x807e, 0x1f3e, "Vendor 807e Device 2666"},      // deep in a long block
+      {0x807f, 0x0000, std::nullopt},                   // between two vendors
+      {0xfff5, 0x0000, std::nullopt},                   // beyond the last
+      {0x1007, 0x0004, std::nullopt},                   // a device the vendor does not list
+      {0x0000, 0x0000, std::nullopt},
+  };
+  for (const auto& [vendor, device, want] : cases) {
+    EXPECT_EQ(live::FindIdsName(ids, vendor, device), want) << std::hex << vendor << ":" << device;
+  }
 }
 
 TEST(KernelParsers, NetlinkAttributes) {
@@ -125,6 +163,108 @@ TEST(KernelParsers, NamesOfDevicesAndTheComputer) {
   EXPECT_EQ(live::NetbiosName(""), "");
 }
 
+TEST(KernelParsers, TheNetbiosNameIsUpperCasedAsWindowsDoesAndCutAtACharacter) {
+  const std::pair<std::string, std::string> cases[] = {
+      // 16 bytes upper-cased; the 15-byte cut falls behind a whole "W".
+      {"caf\xC3\xA9-m\xC3\xBCller-ws", "CAF\xC3\x89-M\xC3\x9CLLER-W"},
+      // 14 letters and an "é": the cut would split it, so it goes whole.
+      {"abcdefghijklmn\xC3\xA9", "ABCDEFGHIJKLMN"},
+      // Greek (final sigma too) and Cyrillic letters have capitals.
+      {"\xCE\xB1\xCF\x82.lan", "\xCE\x91\xCE\xA3"},
+      {"\xD0\xBC\xD0\xB8\xD1\x80\xD1\x91", "\xD0\x9C\xD0\x98\xD0\xA0\xD0\x81"},
+      // Latin Extended-A: "ł" and "ž" pair with "Ł" and "Ž"; "ß" has no capital of its own.
+      {"\xC5\x82\xC3\x9F\xC5\xBE", "\xC5\x81\xC3\x9F\xC5\xBD"},
+      // "ÿ" becomes "Ÿ"; CJK characters stay, three bytes each, five of them fit.
+      {"\xC3\xBF\xE6\x9D\xB1\xE6\x9D\xB1\xE6\x9D\xB1\xE6\x9D\xB1\xE6\x9D\xB1", "\xC5\xB8\xE6\x9D\xB1\xE6\x9D\xB1\xE6\x9D\xB1\xE6\x9D\xB1"},
+      // A byte that is no UTF-8 is "?" before the name is cut.
+      {"pc\xFF", "PC?"},
+  };
+  for (const auto& [host, want] : cases) EXPECT_EQ(live::NetbiosName(host), want) << host;
+}
+
+// The ATA Information page as libata builds it: the page header, "linux",
+// "libata", the device signature, then the IDENTIFY words with each
+// pair of characters in the word's two bytes, high byte first.
+std::string AtaInformationPage(const std::string& serial, const std::string& model) {
+  std::string page(572, '\0');
+  page[1] = '\x89';
+  page[2] = '\x02';
+  page[3] = '\x38';
+  page.replace(8, 8, "linux   ");
+  page.replace(16, 16, "libata          ");
+  page[56] = '\xEC';
+  const auto put = [&](size_t word, std::string text, size_t bytes) {
+    text.resize(bytes, ' ');
+    for (size_t i = 0; i < bytes; i += 2) {
+      page[60 + word * 2 + i] = text[i + 1];
+      page[60 + word * 2 + i + 1] = text[i];
+    }
+  };
+  put(10, serial, 20);
+  put(27, model, 40);
+  return page;
+}
+
+TEST(KernelParsers, TheFullTextsOfAnAtaInformationPage) {
+  const auto identity = live::ParseAtaInformationPage(AtaInformationPage("S3Z1NB0K123456X", "Samsung SSD 860 EVO 500GB"));
+  ASSERT_TRUE(identity);
+  EXPECT_EQ(identity->serial, "S3Z1NB0K123456X");
+  EXPECT_EQ(identity->model, "Samsung SSD 860 EVO 500GB");
+  // Serials right-justified in their 20 characters lose the blanks in front.
+  EXPECT_EQ(live::ParseAtaInformationPage(AtaInformationPage("     WD-WCC4E1234567", "WDC WD40EFRX-68N32N0"))->serial,
+            "WD-WCC4E1234567");
+  std::string other = AtaInformationPage("S", "M");
+  other[1] = '\x80';
+  EXPECT_EQ(live::ParseAtaInformationPage(other), std::nullopt);  // another page
+  EXPECT_EQ(live::ParseAtaInformationPage(AtaInformationPage("S", "M").substr(0, 571)), std::nullopt);
+  EXPECT_EQ(live::ParseAtaInformationPage(AtaInformationPage("", "")), std::nullopt);  // blanks only
+}
+
+TEST(KernelParsers, UdevEncodedValues) {
+  EXPECT_EQ(live::DecodeUdevValue("Samsung\\x20SSD\\x20860\\x20EVO\\x20500GB\\x20\\x20"), "Samsung SSD 860 EVO 500GB");
+  EXPECT_EQ(live::DecodeUdevValue("a\\x2"), "a\\x2");  // not two digits: left as it is
+  EXPECT_EQ(live::DecodeUdevValue("\\x20\\x20"), std::nullopt);
+}
+
+// An RTM_NEWLINK message: nlmsghdr, ifinfomsg, then the attributes.
+std::string LinkMessage(uint32_t ifindex, const std::string& attributes) {
+  std::string m(32, '\0');
+  const uint32_t length = static_cast<uint32_t>(32 + attributes.size());
+  std::memcpy(&m[0], &length, 4);
+  m[4] = 16;  // RTM_NEWLINK
+  std::memcpy(&m[20], &ifindex, 4);
+  return m + attributes;
+}
+
+std::string Attribute(uint16_t type, const std::string& payload) {
+  std::string a(4, '\0');
+  const uint16_t length = static_cast<uint16_t>(4 + payload.size());
+  std::memcpy(&a[0], &length, 2);
+  std::memcpy(&a[2], &type, 2);
+  a += payload;
+  a.resize((a.size() + 3) & ~size_t{3}, '\0');
+  return a;
+}
+
+TEST(KernelParsers, TheLinksOfAnRtnetlinkDump) {
+  const std::string wifi = LinkMessage(3, Attribute(3, "wlp0s20f3"s + '\0') + Attribute(1, "\x3a\x9f\xc2\x5d\x81\x07"s) +
+                                               Attribute(54, "\x8c\xc6\x81\xaa\xbb\xcc"s));
+  // IFLA_LINKINFO is nested (with the kernel's NLA_F_NESTED bit) around IFLA_INFO_KIND.
+  const std::string bridge = LinkMessage(4, Attribute(3, "docker0"s + '\0') + Attribute(0x8000 | 18, Attribute(1, "bridge"s + '\0')));
+  const std::string done = "\x14\x00\x00\x00\x03\x00\x02\x00\x01\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00\x00"s;  // NLMSG_DONE
+  const auto links = live::ParseLinkDump(wifi + bridge + done);
+  ASSERT_EQ(links.size(), 2u);
+  EXPECT_EQ(links[0].ifindex, 3u);
+  EXPECT_EQ(links[0].name, "wlp0s20f3");
+  EXPECT_EQ(links[0].kind, "");
+  EXPECT_EQ(links[0].permanent_address, (std::vector<uint8_t>{0x8c, 0xc6, 0x81, 0xaa, 0xbb, 0xcc}));
+  EXPECT_EQ(links[1].name, "docker0");
+  EXPECT_EQ(links[1].kind, "bridge");
+  EXPECT_TRUE(links[1].permanent_address.empty());
+  // A message longer than what was received ends the reading.
+  EXPECT_EQ(live::ParseLinkDump(wifi.substr(0, wifi.size() - 4)).size(), 0u);
+}
+
 }  // namespace
 
 namespace {
@@ -145,6 +285,21 @@ TEST(Nl80211Query, AnInterfaceThatIsNotWirelessHasNoSsid) {
   const size_t before = OpenDescriptors();
   EXPECT_EQ(live::QueryNl80211Ssid(1), std::nullopt);
   EXPECT_EQ(live::QueryNl80211Ssid(0xFFFFFFF0u), std::nullopt);
+  EXPECT_EQ(OpenDescriptors(), before);
+}
+
+// The dump of this machine's kernel names its loopback, which has no
+// link kind and no permanent address, and closes its socket.
+TEST(RtnetlinkQuery, TheKernelsDumpHasTheLoopback) {
+  const size_t before = OpenDescriptors();
+  const auto dump = live::QueryLinkDump();
+  ASSERT_TRUE(dump);
+  const auto links = live::ParseLinkDump(*dump);
+  const auto lo = std::find_if(links.begin(), links.end(), [](const live::LinkFacts& l) { return l.name == "lo"; });
+  ASSERT_NE(lo, links.end());
+  EXPECT_EQ(lo->ifindex, 1u);
+  EXPECT_EQ(lo->kind, "");
+  EXPECT_TRUE(lo->permanent_address.empty());
   EXPECT_EQ(OpenDescriptors(), before);
 }
 

@@ -1,9 +1,10 @@
-// The live source over four machine trees: what each export answers, that
+// The live source over five machine trees: what each export answers, that
 // a captured profile answers the same, and that one call reads no file
 // twice.
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <tuple>
 
 #include "live/live_answers.h"
 #include "live/live.h"
@@ -36,12 +37,24 @@ const FixtureCase kCases[] = {
      "THINKPAD-X1-CAR",
      "Screen resolution: 2560*1600\n64 bits\nUbuntu 24.04.1 LTS\ni915\n"
      "Hard disk, total space:887.6GB, free space:391.9GB\nSamsung SSD 970 EVO Plus 1TB;\nWLAN\nCoffeeShop 5G\n"},
-    {"virtio-vm", "QM-ROOT-0001", "", "52-54-00-12-34-56", "52-54-00-12-34-56", "BUILD-RUNNER-07",
+    // A virtio disk has no model attribute; it is named by its kind of device.
+    {"virtio-vm", "QM-ROOT-0001", "Virtio Block Device", "52-54-00-12-34-56", "52-54-00-12-34-56", "BUILD-RUNNER-07",
      "Screen resolution: 1280*800\n32 bits\nFedora Linux 40 (Server Edition)\nRed Hat, Inc. Virtio 1.0 GPU\n"
-     "Hard disk, total space:140.0GB, free space:78.0GB\n\nLAN\nRed Hat, Inc. Virtio 1.0 network device\n"},
-    {"container", "", "", "", "02-42-AC-11-00-02", "3F2A9C1B7D4E",
+     "Hard disk, total space:140.0GB, free space:78.0GB\nVirtio Block Device;Virtio Block Device;\n"
+     "LAN\nRed Hat, Inc. Virtio 1.0 network device\n"},
+    // A container on the laptop: the host's disk (sysfs shows it, and the
+    // bind-mounted /etc/hosts lies on its root filesystem, which df shows
+    // as 468.0G with 112.0G free), its own veth, which has no device.
+    {"container", "S4EVNF0M123456", "Samsung SSD 970 EVO Plus 1TB", "", "02-42-AC-11-00-02", "3F2A9C1B7D4E",
      "Screen resolution: 0*0\n64 bits\nAlpine Linux v3.20\n"
-     "Hard disk, total space:0.0GB, free space:0.0GB\n\nLAN\neth0\n"},
+     "Hard disk, total space:468.0GB, free space:112.0GB\nSamsung SSD 970 EVO Plus 1TB;\nLAN\neth0\n"},
+    // A Raspberry Pi: the SD card's serial (its CID's, as the kernel writes
+    // it) and no model; both adapters hang on platform devices, not PCI,
+    // so no MAC qualifies and the signature takes the first physical one.
+    // The first DRM card is v3d (rendering only); no screen is plugged in.
+    {"pi-board", "0x1d2c3b4a", "", "", "DC-A6-32-01-02-03", "RASPBERRYPI",
+     "Screen resolution: 0*0\n32 bits\nDebian GNU/Linux 12 (bookworm)\nv3d\n"
+     "Hard disk, total space:29.6GB, free space:24.6GB\n\nLAN\neth0\n"},
 };
 
 class LiveFixture : public PlatformTest, public ::testing::WithParamInterface<FixtureCase> {
@@ -97,6 +110,32 @@ TEST_P(LiveFixture, OneCallReadsNoFileTwice) {
     const auto reads = test_harness::LiveFileReads();
     EXPECT_FALSE(reads.empty()) << export_name;
     for (const auto& [path, count] : reads) EXPECT_EQ(count, 1u) << export_name << " read " << path;
+  }
+}
+
+// The PCI and USB ids lists (1.3 MB and 0.6 MB on a desktop) are read only
+// by the report, which shows the devices' names.
+TEST_P(LiveFixture, OnlyTheExportsThatNameDevicesReadTheIdsLists) {
+  using Call = std::function<void()>;
+  char serial[64], model[64], mac[18], name[16], signature[33];
+  static char report[4515];
+  const std::tuple<const char*, Call, bool> calls[] = {
+      {"HD_GetMACAddr", [&] { HD_GetMACAddr(mac); }, false},
+      {"HD_GetComputerName", [&] { HD_GetComputerName(name); }, false},
+      {"HD_Velquor", [&] { HD_Velquor(signature); }, false},
+      {"HD_GetHDSerial", [&] { HD_GetHDSerial(serial, model); }, false},
+      {"SYS_GetUserPCInfo", [&] { report[0] = '\0', SYS_GetUserPCInfo(report); }, true},
+  };
+  const std::string kind = GetParam().kind;
+  const bool tree_has_ids = kind == "sata-desktop" || kind == "nvme-laptop" || kind == "virtio-vm";
+  for (const auto& [export_name, call, names_devices] : calls) {
+    test_harness::ClearLiveFileReads();
+    call();
+    bool read_ids = false;
+    for (const auto& [path, count] : test_harness::LiveFileReads()) {
+      read_ids = read_ids || (path.size() > 4 && path.compare(path.size() - 4, 4, ".ids") == 0);
+    }
+    EXPECT_EQ(read_ids, names_devices && tree_has_ids) << export_name;
   }
 }
 

@@ -36,6 +36,7 @@ struct AdapterKeys {
   const char* media_subtype;
   const char* characteristics;
   uint32_t type;
+  uint32_t address_length = 6;
 };
 
 struct TreeAdapters {
@@ -54,13 +55,21 @@ const TreeAdapters kTrees[] = {
      {{"wlp0s20f3", "Intel Corporation Wireless 8265 / 8275", "{776C7030-7332-3066-3300-000000000000}",
        "PCI\\VEN_8086&DEV_24FD&SUBSYS_00108086&REV_78\\0000:00:14.3", "2", "4", 71},
       {"enx00e04c680001", "Realtek Semiconductor Corp. RTL8153 Gigabit Ethernet Adapter",
-       "{656E7830-3065-3034-6336-383030303100}", "USB\\VID_0BDA&PID_8153\\2-1", "1", "4", 6}}},
+       "{656E7830-3065-3034-6336-383030303100}", "USB\\VID_0BDA&PID_8153\\2-1", "1", "4", 6},
+      // Virtual ones behind those with a device, by name: Docker's bridge,
+      // then the WireGuard VPN, which has no hardware address at all.
+      {"docker0", "docker0", "{646F636B-6572-3000-0000-000000000000}", "ROOT\\NET\\0000", "1", "1", 6},
+      {"wg0", "wg0", "{77673000-0000-0000-0000-000000000000}", "ROOT\\NET\\0001", "<absent>", "1", 1, 0}}},
     // virtio-net on a PCI virtio device is a PCI connection, as on Windows.
     {"virtio-vm",
      {{"enp0s3", "Red Hat, Inc. Virtio 1.0 network device", "{656E7030-7333-0000-0000-000000000000}", "PCI\\VEN_1AF4&DEV_1041&SUBSYS_11001AF4&REV_01\\0000:00:03.0",
        "1", "4", 6}}},
-    // A veth whose device link leads nowhere is a software adapter.
+    // A veth has no device link: a software adapter.
     {"container", {{"eth0", "eth0", "{65746830-0000-0000-0000-000000000000}", "ROOT\\NET\\0000", "1", "1", 6}}},
+    // Devices of a system on a chip: physical, on no PCI bus.
+    {"pi-board",
+     {{"eth0", "eth0", "{65746830-0000-0000-0000-000000000000}", "PLATFORM\\fd580000.ethernet", "1", "4", 6},
+      {"wlan0", "wlan0", "{776C616E-3000-0000-0000-000000000000}", "PLATFORM\\mmc1:0001:1", "2", "4", 71}}},
 };
 
 TEST(LiveNetworkKeys, EachInterfaceGetsTheKeysWindowsKeepsForItsKindOfAdapter) {
@@ -85,7 +94,7 @@ TEST(LiveNetworkKeys, EachInterfaceGetsTheKeysWindowsKeepsForItsKindOfAdapter) {
       EXPECT_EQ(adapter.name, want.adapter_name);
       EXPECT_EQ(adapter.description, want.description);
       EXPECT_EQ(adapter.type, want.type);
-      EXPECT_EQ(adapter.address_length, 6u);
+      EXPECT_EQ(adapter.address_length, want.address_length);
       const linux_platform::RegistryKey* key = connections->FindSubkey(want.adapter_name);
       ASSERT_NE(key, nullptr);
       key = key->FindSubkey("Connection");
@@ -228,8 +237,9 @@ TEST(LiveDisks, TheTransportGivesTheInterfaceTypeWindowsReports) {
   const Want wants[] = {
       {"sata-desktop", {{"IDE", "Samsung SSD 860 EVO 500GB"}}},
       {"nvme-laptop", {{"SCSI", "Samsung SSD 970 EVO Plus 1TB"}, {"-", "-"}}},  // then the SD card
-      {"virtio-vm", {{"SCSI", "-"}, {"SCSI", "-"}}},
-      {"container", {}},
+      {"virtio-vm", {{"SCSI", "Virtio Block Device"}, {"SCSI", "Virtio Block Device"}}},
+      {"container", {{"SCSI", "Samsung SSD 970 EVO Plus 1TB"}}},  // the host's disk, as its sysfs shows it
+      {"pi-board", {{"-", "-"}}},
   };
   for (const Want& want : wants) {
     SCOPED_TRACE(want.kind);

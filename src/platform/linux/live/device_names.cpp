@@ -1,6 +1,7 @@
 // What the PCI and USB ids lists call a device: "<vendor> <device>", the
 // name that the display adapter and the network adapters are given where
-// Windows would show the driver's friendly name.
+// Windows would show the driver's friendly name; and the names of virtio
+// devices, which need no list.
 #include "live/live_snapshot.h"
 
 namespace linux_platform::live {
@@ -23,6 +24,18 @@ std::optional<std::string> FindInFirstList(KernelFiles& files, std::initializer_
 
 std::optional<std::string> PciDeviceName(KernelFiles& files, uint16_t vendor, uint16_t device) {
   return FindInFirstList(files, {"/usr/share/misc/pci.ids", "/usr/share/hwdata/pci.ids"}, vendor, device);
+}
+
+std::optional<std::string> VirtioDeviceName(KernelFiles& files, const std::string& virtio_device) {
+  // Devices of the virtio bus: vendor 0x1af4, the device id their type.
+  const auto& vendor = files.Read(virtio_device + "/vendor");
+  const auto& device = files.Read(virtio_device + "/device");
+  if (!vendor || !device || ParseNumber(*vendor) != 0x1AF4u) return std::nullopt;
+  switch (ParseNumber(*device).value_or(0)) {
+    case 1: return "Virtio Network Device";
+    case 2: return "Virtio Block Device";
+    default: return std::nullopt;
+  }
 }
 
 std::optional<std::string> UsbDeviceName(KernelFiles& files, uint16_t vendor, uint16_t product) {

@@ -132,6 +132,57 @@ std::optional<std::string> ParseVpdSerial(std::string_view record) {
   return std::string(serial);
 }
 
+namespace {
+
+// The characters of `count` bytes of IDENTIFY words: two a word, the first
+// in its high byte (the second byte of the little-endian word).
+std::optional<std::string> IdentityString(std::string_view words) {
+  std::string text;
+  for (size_t i = 0; i + 1 < words.size(); i += 2) {
+    text.push_back(words[i + 1]);
+    text.push_back(words[i]);
+  }
+  const size_t nul = text.find('\0');
+  if (nul != std::string::npos) text.resize(nul);
+  const std::string_view value = TrimBlanks(text);
+  if (value.empty()) return std::nullopt;
+  for (char c : value) {
+    if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) return std::nullopt;
+  }
+  return std::string(value);
+}
+
+}  // namespace
+
+std::optional<AtaIdentity> ParseAtaInformationPage(std::string_view record) {
+  constexpr size_t kIdentifyOffset = 60, kIdentifySize = 512;
+  if (record.size() < kIdentifyOffset + kIdentifySize || static_cast<uint8_t>(record[1]) != 0x89) return std::nullopt;
+  const size_t length = static_cast<size_t>(static_cast<uint8_t>(record[2])) << 8 | static_cast<uint8_t>(record[3]);
+  if (length + 4 < kIdentifyOffset + kIdentifySize) return std::nullopt;
+  const std::string_view identify = record.substr(kIdentifyOffset, kIdentifySize);
+  AtaIdentity identity;
+  identity.serial = IdentityString(identify.substr(10 * 2, 20));
+  identity.model = IdentityString(identify.substr(27 * 2, 40));
+  if (!identity.serial && !identity.model) return std::nullopt;
+  return identity;
+}
+
+std::optional<std::string> DecodeUdevValue(std::string_view value) {
+  std::string text;
+  for (size_t i = 0; i < value.size(); ++i) {
+    if (value[i] == '\\' && i + 3 < value.size() && value[i + 1] == 'x' && HexValue(value[i + 2]) >= 0 &&
+        HexValue(value[i + 3]) >= 0) {
+      text.push_back(static_cast<char>(HexValue(value[i + 2]) * 16 + HexValue(value[i + 3])));
+      i += 3;
+      continue;
+    }
+    text.push_back(value[i]);
+  }
+  const std::string_view trimmed = TrimBlanks(text);
+  if (trimmed.empty()) return std::nullopt;
+  return std::string(trimmed);
+}
+
 std::optional<std::string> ParseUdevProperty(std::string_view entry, std::string_view key) {
   std::optional<std::string> found;
   ForEachLine(entry, [&](std::string_view line) {
@@ -211,23 +262,73 @@ std::optional<std::pair<int32_t, int32_t>> ParseDrmMode(std::string_view text) {
   return std::make_pair(static_cast<int32_t>(*w), static_cast<int32_t>(*h));
 }
 
-std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, uint16_t device) {
-  std::optional<std::string> vendor_name;
-  std::optional<std::string> name;
-  ForEachLine(ids, [&](std::string_view line) {
-    if (line.empty() || line[0] == '#') return true;
-    if (line[0] != '\t') {
-      if (vendor_name) return false;  // the vendor's devices have all been seen
-      // The device classes follow the vendors at the end of the list.
-      if (line.size() > 1 && line[0] == 'C' && line[1] == ' ') return false;
-      if (line.size() > 6 && Digits(line.substr(0, 4), 16) == vendor && line[4] == ' ' && line[5] == ' ') {
-        vendor_name = std::string(TrimBlanks(line.substr(6)));
-      }
-      return true;
+namespace {
+
+// The number of the first vendor line at or after `pos` (a line that
+// begins with four lower-case hexadecimal digits and two blanks) and where
+// that line begins; nothing when the vendors end first (at a line of
+// another list: "C 02  Network controller") or the text does.
+std::optional<std::pair<uint16_t, size_t>> NextVendorLine(std::string_view ids, size_t pos) {
+  if (pos != 0) {
+    pos = ids.find('\n', pos - 1);
+    if (pos == std::string_view::npos) return std::nullopt;
+    ++pos;
+  }
+  while (pos < ids.size()) {
+    const char c = ids[pos];
+    if (c != '\t' && c != '#' && c != '\n') {
+      if (pos + 6 > ids.size() || ids.compare(pos + 4, 2, "  ") != 0) return std::nullopt;
+      const auto number = Digits(ids.substr(pos, 4), 16);
+      if (!number) return std::nullopt;
+      return std::make_pair(static_cast<uint16_t>(*number), pos);
     }
-    if (!vendor_name || line.size() < 8 || line[1] == '\t') return true;
+    pos = ids.find('\n', pos);
+    if (pos == std::string_view::npos) return std::nullopt;
+    ++pos;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, uint16_t device) {
+  // The vendors are listed in the order of their numbers (a whole PCI list
+  // is 1.3 MB, where a walk over every line costs a millisecond): halve the
+  // part of the text that can hold the vendor's line until it is small,
+  // then look for the line in it.
+  size_t low = 0, high = ids.size();
+  while (high - low > 4096) {
+    const size_t middle = low + (high - low) / 2;
+    const auto next = NextVendorLine(ids, middle);
+    if (!next || next->second >= high || next->first > vendor) {
+      high = middle;  // no vendor's line begins between the middle and `next`
+    } else if (next->first < vendor) {
+      low = next->second + 1;
+    } else {
+      low = next->second;
+      high = next->second + 1;
+    }
+  }
+  std::optional<size_t> start;
+  for (auto line = NextVendorLine(ids, low); line && line->second < high; line = NextVendorLine(ids, line->second + 1)) {
+    if (line->first == vendor) {
+      start = line->second;
+      break;
+    }
+  }
+  if (!start) return std::nullopt;
+  std::string_view rest = ids.substr(*start);
+  const std::string_view vendor_line = FirstLine(rest);
+  if (vendor_line.size() <= 6) return std::nullopt;
+  const std::string vendor_name(TrimBlanks(vendor_line.substr(6)));
+  rest.remove_prefix(std::min(rest.size(), vendor_line.size() + 1));
+  std::optional<std::string> name;
+  ForEachLine(rest, [&](std::string_view line) {
+    if (line.empty() || line[0] == '#') return true;
+    if (line[0] != '\t') return false;  // the vendor's devices have all been seen
+    if (line.size() < 8 || line[1] == '\t') return true;
     if (Digits(line.substr(1, 4), 16) == device && line[5] == ' ' && line[6] == ' ') {
-      name = *vendor_name + " " + std::string(TrimBlanks(line.substr(7)));
+      name = vendor_name + " " + std::string(TrimBlanks(line.substr(7)));
       return false;
     }
     return true;
@@ -259,6 +360,47 @@ std::optional<std::string_view> FindNetlinkAttribute(std::string_view attributes
     attributes.remove_prefix(padded);
   }
   return std::nullopt;
+}
+
+std::vector<LinkFacts> ParseLinkDump(std::string_view messages) {
+  // The numbers of the kernel's rtnetlink interface (linux/rtnetlink.h,
+  // linux/if_link.h), spelt out so that older headers do not matter.
+  constexpr uint16_t kNewLink = 16;  // RTM_NEWLINK
+  constexpr uint16_t kIfName = 3, kLinkInfo = 18, kPermAddress = 54;  // IFLA_*
+  constexpr uint16_t kInfoKind = 1;                                  // IFLA_INFO_KIND
+  constexpr size_t kHeader = 16, kInfoHeader = 16;  // nlmsghdr, ifinfomsg
+  std::vector<LinkFacts> links;
+  const auto u16 = [](std::string_view b, size_t i) {
+    return static_cast<uint16_t>(static_cast<uint8_t>(b[i]) | static_cast<uint8_t>(b[i + 1]) << 8);
+  };
+  const auto u32 = [&](std::string_view b, size_t i) {
+    return static_cast<uint32_t>(u16(b, i)) | static_cast<uint32_t>(u16(b, i + 2)) << 16;
+  };
+  const auto text = [](std::string_view payload) {
+    return std::string(payload.substr(0, payload.find('\0')));
+  };
+  while (messages.size() >= kHeader) {
+    const size_t length = u32(messages, 0);
+    if (length < kHeader || length > messages.size()) break;
+    const std::string_view message = messages.substr(0, length);
+    if (u16(message, 4) == kNewLink && length >= kHeader + kInfoHeader) {
+      LinkFacts link;
+      link.ifindex = u32(message, kHeader + 4);
+      const std::string_view attributes = message.substr(kHeader + kInfoHeader);
+      if (const auto name = FindNetlinkAttribute(attributes, kIfName)) link.name = text(*name);
+      if (const auto info = FindNetlinkAttribute(attributes, kLinkInfo)) {
+        if (const auto kind = FindNetlinkAttribute(*info, kInfoKind)) link.kind = text(*kind);
+      }
+      if (const auto address = FindNetlinkAttribute(attributes, kPermAddress); address && address->size() <= 32) {
+        link.permanent_address.assign(address->begin(), address->end());
+      }
+      links.push_back(std::move(link));
+    }
+    const size_t padded = (length + 3) & ~size_t{3};
+    if (padded >= messages.size()) break;
+    messages.remove_prefix(padded);
+  }
+  return links;
 }
 
 bool IsPciAddress(std::string_view name) {
@@ -334,12 +476,71 @@ std::string ValidUtf8(std::string_view text) {
   return out;
 }
 
+namespace {
+
+// The upper-case letter of a small letter, as Windows' case table has it
+// for the Latin, Greek and Cyrillic alphabets; every other character is
+// its own. Each pair here is written in the same number of UTF-8 bytes.
+uint32_t UpperCase(uint32_t c) {
+  if (c >= 'a' && c <= 'z') return c - 0x20;
+  if (c >= 0xE0 && c <= 0xFE && c != 0xF7) return c - 0x20;  // à to þ, not ÷
+  if (c == 0xFF) return 0x178;                               // ÿ
+  const bool odd = (c & 1) != 0;
+  if ((c >= 0x100 && c <= 0x12F) || (c >= 0x132 && c <= 0x137) || (c >= 0x14A && c <= 0x177)) {
+    return odd ? c - 1 : c;  // Latin Extended-A: capital even, small odd
+  }
+  if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return odd ? c : c - 1;
+  if ((c >= 0x3B1 && c <= 0x3C1) || (c >= 0x3C3 && c <= 0x3CB)) return c - 0x20;  // α to ϋ
+  if (c == 0x3C2) return 0x3A3;                                                      // final sigma
+  if (c == 0x3AC) return 0x386;
+  if (c >= 0x3AD && c <= 0x3AF) return c - 0x25;
+  if (c == 0x3CC) return 0x38C;
+  if (c == 0x3CD || c == 0x3CE) return c - 0x3F;
+  if (c >= 0x430 && c <= 0x44F) return c - 0x20;  // а to я
+  if (c >= 0x450 && c <= 0x45F) return c - 0x50;  // ѐ to џ
+  return c;
+}
+
+void AppendUtf8(std::string& out, uint32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | c >> 6));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else if (c < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | c >> 12));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | c >> 18));
+    out.push_back(static_cast<char>(0x80 | (c >> 12 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c >> 6 & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
 std::string NetbiosName(std::string_view host_name) {
   std::string_view label = TrimBlanks(FirstLine(host_name));
   label = label.substr(0, label.find('.'));
+  const std::string valid = ValidUtf8(label);
+  constexpr size_t kLongest = 15;  // bytes of a NetBIOS name
   std::string name;
-  for (char c : label.substr(0, 15)) name.push_back(c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c);
-  return ValidUtf8(name);
+  size_t i = 0;
+  while (i < valid.size()) {
+    const auto byte = [&](size_t k) { return static_cast<uint32_t>(static_cast<unsigned char>(valid[k])); };
+    const uint32_t lead = byte(i);
+    const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    uint32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    for (size_t k = 1; k < length; ++k) c = c << 6 | (byte(i + k) & 0x3F);
+    std::string character;
+    AppendUtf8(character, UpperCase(c));
+    if (name.size() + character.size() > kLongest) break;  // never half a character
+    name += character;
+    i += length;
+  }
+  return name;
 }
 
 }  // namespace linux_platform::live

@@ -32,8 +32,20 @@ std::optional<std::vector<uint8_t>> ParseHardwareAddress(std::string_view text);
 // The serial of a VPD page 0x80 record (SCSI's unit serial number page):
 // a 4-byte header whose bytes 2 and 3 give the length, then the serial.
 std::optional<std::string> ParseVpdSerial(std::string_view record);
+// The serial and model of an ATA Information VPD page (0x89), as libata
+// gives it: a 60-byte header, then the drive's 512-byte IDENTIFY data, whose
+// words 10 to 19 (serial) and 27 to 46 (model) hold two characters each,
+// the first in the high byte. Trimmed of the blanks the drive pads with.
+struct AtaIdentity {
+  std::optional<std::string> serial;
+  std::optional<std::string> model;
+};
+std::optional<AtaIdentity> ParseAtaInformationPage(std::string_view record);
 // A property of a udev database entry ("E:ID_SERIAL_SHORT=S4EVNF0M").
 std::optional<std::string> ParseUdevProperty(std::string_view entry, std::string_view key);
+// A udev "_ENC" value ("Samsung\x20SSD\x20860") with its \xHH escapes
+// undone, trimmed; nothing when that leaves the empty text.
+std::optional<std::string> DecodeUdevValue(std::string_view value);
 // A variable of os-release ("PRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\""),
 // with the shell quoting that the format allows taken off.
 std::optional<std::string> ParseOsReleaseValue(std::string_view text, std::string_view key);
@@ -68,6 +80,20 @@ std::optional<SpaceAnswer> FindSpaceAnswer(std::string_view text, std::string_vi
 // padded to 4 bytes).
 std::optional<std::string_view> FindNetlinkAttribute(std::string_view attributes, uint16_t type);
 
+// One interface of an RTM_GETLINK dump (rtnetlink): what sysfs does not
+// show. `kind` is the driver's link kind ("veth", "bridge", "ifb"), empty
+// for a device's own interface; `permanent_address` is the address the
+// hardware came with, absent when the kernel keeps none.
+struct LinkFacts {
+  uint32_t ifindex = 0;
+  std::string name;
+  std::string kind;
+  std::vector<uint8_t> permanent_address;
+};
+// The RTM_NEWLINK messages of a dump's answers (netlink messages back to
+// back, as recv gives them); messages of other types are skipped.
+std::vector<LinkFacts> ParseLinkDump(std::string_view messages);
+
 // A PCI function's name in sysfs: "0000:00:1f.6" (domain, bus, device, function).
 bool IsPciAddress(std::string_view name);
 // A USB device's name in sysfs: "1-2", "2-1.4" (bus, then the port path);
@@ -80,7 +106,9 @@ bool IsUsbDeviceName(std::string_view name);
 std::string ValidUtf8(std::string_view text);
 
 // The computer name as NetBIOS gives it for a host name: the first label,
-// in upper case, at most 15 characters (ValidUtf8 applied).
+// in upper case (the Latin, Greek and Cyrillic letters too, as Windows
+// upper-cases them), at most 15 bytes and never half a character
+// (ValidUtf8 applied first).
 std::string NetbiosName(std::string_view host_name);
 
 }  // namespace linux_platform::live

@@ -27,14 +27,6 @@ bool IsCardName(const std::string& name) {
   return std::all_of(name.begin() + 4, name.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
 }
 
-// Loop, RAM and optical devices are not fixed disks.
-bool IsSkippedDevice(const std::string& name) {
-  for (const char* skipped : {"loop", "ram", "zram", "sr", "fd", "nbd"}) {
-    if (StartsWith(name, skipped)) return true;
-  }
-  return false;
-}
-
 uint16_t ArchitectureOf(const std::string& machine) {
   if (machine == "x86_64") return 9;    // PROCESSOR_ARCHITECTURE_AMD64
   if (machine == "aarch64" || machine == "arm64") return 12;  // PROCESSOR_ARCHITECTURE_ARM64
@@ -98,27 +90,17 @@ void FillDisplay(KernelFiles& files, Machine& machine) {
 }
 
 void FillDrives(KernelFiles& files, SystemQueries& queries, Machine& machine) {
-  const auto& mounts = files.Read("/proc/self/mounts", 1024 * 1024);
+  const auto& mounts = files.Read("/proc/self/mounts", kMountsFileLimit);
   if (!mounts) return;
   std::set<std::string> counted;
   char letter = 'C';
   for (const MountEntry& mount : ParseMounts(*mounts)) {
     if (letter > 'Z') break;
-    if (!StartsWith(mount.source, "/dev/")) continue;
-    // /dev/mapper/root and /dev/disk/by-uuid/... are links to the device;
-    // "/dev/root" names none, and the mount point's device number tells.
-    const auto device = files.Resolve(mount.source);
-    std::string name = BaseName(device.value_or(mount.source));
-    auto block = files.Resolve("/sys/class/block/" + name);
-    if (!block) {
-      if (const auto number = queries.DeviceNumberOf(mount.mount_point)) {
-        block = files.Resolve("/sys/dev/block/" + *number);
-        if (block) name = BaseName(*block);
-      }
-    }
-    if (IsSkippedDevice(name)) continue;
+    const auto block = MountedBlockDevice(files, queries, mount);
+    if (!block) continue;
+    const std::string name = BaseName(*block);
+    if (HoldsNoDisk(name)) continue;
     {
-      if (!block) continue;
       // A partition's removable flag is its disk's.
       auto removable = files.Read(*block + "/removable");
       if (!removable) removable = files.Read(Parent(*block) + "/removable");

@@ -1,9 +1,19 @@
-// Network adapters: the interfaces of /sys/class/net but the loopback, in
-// ifindex order, and the registry keys that Windows keeps for adapters,
-// derived from them: the connection's device instance id and media
-// subtype, and a class subkey per adapter with its physical flag.
+// Network adapters: what Windows' adapter list would hold, from the
+// interfaces of /sys/class/net: those that are administratively up, but
+// not the loopback nor the kernel's pseudo-devices (ifb, dummy, nlmon, the
+// tunnel drivers' fallback devices), which Windows has no adapter for.
+// Interfaces on a device come first (PCI, then other buses, then USB;
+// wired before wireless; then by the device's place on its bus), then the
+// virtual ones by name: both orders hold across boots, unlike ifindex,
+// which counts in probe and creation order. Each has the address its
+// hardware came with where the kernel keeps one. From them the registry
+// keys that Windows keeps for adapters: the connection's device instance
+// id and media subtype, and a class subkey per adapter with its physical
+// flag.
 #include <algorithm>
 #include <cstdio>
+#include <functional>
+#include <tuple>
 
 #include "live/live_snapshot.h"
 
@@ -19,6 +29,24 @@ constexpr const char* kNetworkKey =
 constexpr const char* kClassKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 constexpr uint32_t kNcfVirtual = 0x1;
 constexpr uint32_t kNcfPhysical = 0x4;
+constexpr uint64_t kIffUp = 0x1, kIffSlave = 0x800;
+
+// Link kinds of pseudo-devices: no traffic of their own leaves the machine
+// through them, and Windows lists nothing like them.
+bool IsPseudoDevice(const std::string& kind) { return kind == "ifb" || kind == "dummy" || kind == "nlmon"; }
+
+// The device each tunnel driver makes in every namespace to receive what
+// no configured tunnel takes: a fixed name with the driver's kind.
+bool IsTunnelFallbackDevice(const std::string& name, const std::string& kind) {
+  static const std::pair<const char*, const char*> kFallbacks[] = {
+      {"tunl0", "ipip"},   {"gre0", "gre"},       {"gretap0", "gretap"}, {"erspan0", "erspan"}, {"ip_vti0", "vti"},
+      {"ip6_vti0", "vti6"}, {"sit0", "sit"},      {"ip6tnl0", "ip6tnl"}, {"ip6gre0", "ip6gre"},
+  };
+  for (const auto& [fallback_name, fallback_kind] : kFallbacks) {
+    if (name == fallback_name && kind == fallback_kind) return true;
+  }
+  return false;
+}
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
@@ -58,7 +86,7 @@ std::optional<uint16_t> UsbIdNumber(KernelFiles& files, const std::string& path)
 // The bus the device hangs on: walking up from the device, the first PCI
 // function ("0000:00:1f.6") or USB device ("1-2", "2-1.4") met. A virtio
 // device below a PCI function is on PCI, as Windows sees it too.
-void ClassifyDevice(KernelFiles& files, const std::string& device_path, InterfaceFacts& facts) {
+void ClassifyDevice(KernelFiles& files, const std::string& device_path, bool with_names, InterfaceFacts& facts) {
   const std::vector<std::string> parts = Components(device_path);
   for (size_t i = parts.size(); i-- > 0;) {
     const std::string dir = Join(parts, i + 1);
@@ -69,7 +97,9 @@ void ClassifyDevice(KernelFiles& files, const std::string& device_path, Interfac
       char id[64];
       if (vendor && product) {
         std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X\\", *vendor, *product);
-        if (auto name = UsbDeviceName(files, *vendor, *product)) facts.description = std::move(*name);
+        if (with_names) {
+          if (auto name = UsbDeviceName(files, *vendor, *product)) facts.description = std::move(*name);
+        }
       } else {
         std::snprintf(id, sizeof id, "USB\\");
       }
@@ -84,8 +114,12 @@ void ClassifyDevice(KernelFiles& files, const std::string& device_path, Interfac
       const auto sub_device = IdNumber(files, dir + "/subsystem_device");
       const auto revision = IdNumber(files, dir + "/revision");
       char id[96];
-      if (vendor && device) {
+      if (with_names && vendor && device) {
         if (auto name = PciDeviceName(files, *vendor, *device)) facts.description = std::move(*name);
+      }
+      // A virtio device the ids lists do not name is named by its kind.
+      if (with_names && facts.description.empty() && i + 1 < parts.size()) {
+        if (auto name = VirtioDeviceName(files, Join(parts, i + 2))) facts.description = std::move(*name);
       }
       if (vendor && device && sub_vendor && sub_device && revision) {
         std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\", *vendor, *device,
@@ -113,9 +147,12 @@ uint32_t AdapterType(const InterfaceFacts& facts) {
 
 }  // namespace
 
-std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files) {
-  std::vector<InterfaceFacts> interfaces;
-  uint32_t software_number = 0;
+std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& queries, bool with_names) {
+  struct Found {
+    std::string device;  // where the device link leads; empty for a virtual interface
+    InterfaceFacts facts;
+  };
+  std::vector<Found> found;
   for (const std::string& name : files.List("/sys/class/net")) {
     const std::string dir = "/sys/class/net/" + name;
     InterfaceFacts facts;
@@ -130,22 +167,54 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files) {
       }
     }
     if (name == "lo" || facts.hardware_type == kArphrdLoopback) continue;
+    // Windows lists no disabled adapter. Without the flags, the interface stays.
+    const auto& flags_text = files.Read(dir + "/flags");
+    const uint64_t flags = flags_text ? ParseNumber(*flags_text).value_or(kIffUp) : kIffUp;
+    if ((flags & kIffUp) == 0) continue;
+    const std::optional<LinkFacts> link = queries.Link(name, facts.ifindex);
+    // A sysfs mounted in another network namespace shows that one's interfaces.
+    if (!link && queries.KnowsTheCallersLinks()) continue;
+    if (link && (IsPseudoDevice(link->kind) || IsTunnelFallbackDevice(name, link->kind))) continue;
     if (const auto& address = files.Read(dir + "/address")) {
       if (auto bytes = ParseHardwareAddress(*address)) facts.address = std::move(*bytes);
     }
+    // The hardware's own address: a bond keeps each slave's, the kernel
+    // every device's that its driver read from the hardware.
+    std::optional<std::vector<uint8_t>> permanent;
+    if ((flags & kIffSlave) != 0) {
+      if (const auto& slave = files.Read(dir + "/bonding_slave/perm_hwaddr")) permanent = ParseHardwareAddress(*slave);
+    }
+    if (!permanent && link && !link->permanent_address.empty()) permanent = link->permanent_address;
+    if (permanent && permanent->size() == facts.address.size()) facts.address = std::move(*permanent);
     facts.wireless = files.Exists(dir + "/wireless") || files.Exists(dir + "/phy80211");
-    if (const auto device = files.Resolve(dir + "/device")) ClassifyDevice(files, *device, facts);
+    std::string device_path;
+    if (const auto device = files.Resolve(dir + "/device")) {
+      device_path = *device;
+      ClassifyDevice(files, device_path, with_names, facts);
+    }
     // A virtual device, or one the ids lists do not name, shows its interface name.
     if (facts.description.empty()) facts.description = name;
-    interfaces.push_back(std::move(facts));
+    found.push_back({std::move(device_path), std::move(facts)});
   }
-  std::stable_sort(interfaces.begin(), interfaces.end(),
-                   [](const InterfaceFacts& a, const InterfaceFacts& b) { return a.ifindex < b.ifindex; });
-  for (InterfaceFacts& facts : interfaces) {
-    if (facts.bus != DeviceBus::None) continue;
-    char id[32];
-    std::snprintf(id, sizeof id, "ROOT\\NET\\%04u", software_number++);
-    facts.instance_id = id;
+  // Built-in devices before the USB ones that come and go, wired before
+  // wireless, then by the device's place on its bus; virtual ones by name.
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
+    const auto key = [](const Found& f) {
+      const int bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
+      return std::make_tuple(f.device.empty(), bus, f.facts.wireless, std::cref(f.device), std::cref(f.facts.name));
+    };
+    return key(a) < key(b);
+  });
+  std::vector<InterfaceFacts> interfaces;
+  uint32_t software_number = 0;
+  for (Found& f : found) {
+    InterfaceFacts& facts = f.facts;
+    if (facts.bus == DeviceBus::None) {
+      char id[32];
+      std::snprintf(id, sizeof id, "ROOT\\NET\\%04u", software_number++);
+      facts.instance_id = id;
+    }
+    interfaces.push_back(std::move(facts));
   }
   return interfaces;
 }

@@ -25,8 +25,8 @@ GuidModel AdapterGuid(const std::string& interface_name) {
   return guid;
 }
 
-Snapshot::Snapshot(std::string root)
-    : files_(std::move(root)), queries_(files_), machine_(std::make_shared<Machine>()) {
+Snapshot::Snapshot(std::string root, bool with_names)
+    : files_(std::move(root)), queries_(files_), with_names_(with_names), machine_(std::make_shared<Machine>()) {
   // What the live machine has no source for keeps a fixed answer: the NT
   // family, COM and WMI as a host finds them, no SCSI port, no legacy port
   // driver. What the areas below do not fill is absent, not modeled.
@@ -38,12 +38,12 @@ Snapshot::Snapshot(std::string root)
 }
 
 const std::vector<DiskFacts>& Snapshot::Disks() {
-  if (!disks_) disks_ = ReadDisks(files_);
+  if (!disks_) disks_ = ReadDisks(files_, queries_);
   return *disks_;
 }
 
 const std::vector<InterfaceFacts>& Snapshot::Interfaces() {
-  if (!interfaces_) interfaces_ = ReadInterfaces(files_);
+  if (!interfaces_) interfaces_ = ReadInterfaces(files_, queries_, with_names_);
   return *interfaces_;
 }
 

@@ -49,7 +49,9 @@ GuidModel AdapterGuid(const std::string& interface_name);
 
 class Snapshot {
  public:
-  explicit Snapshot(std::string root);
+  // `with_names`: whether the adapters' descriptions are looked up in the
+  // PCI and USB ids lists (a call that returns no description skips them).
+  explicit Snapshot(std::string root, bool with_names = true);
   // The model with `area` filled in (and every area filled before).
   std::shared_ptr<const Machine> With(ModelArea area);
   std::shared_ptr<const Machine> WithEverything();
@@ -61,6 +63,7 @@ class Snapshot {
  private:
   KernelFiles files_;
   SystemQueries queries_;
+  bool with_names_ = true;
   std::shared_ptr<Machine> machine_;
   std::set<ModelArea> filled_;
   std::optional<std::vector<DiskFacts>> disks_;
@@ -71,10 +74,23 @@ class Snapshot {
 // A device's name in the system's PCI or USB ids list (device_names.cpp).
 std::optional<std::string> PciDeviceName(KernelFiles& files, uint16_t vendor, uint16_t device);
 std::optional<std::string> UsbDeviceName(KernelFiles& files, uint16_t vendor, uint16_t product);
+// The name of the kind of a device of the virtio bus ("Virtio Block
+// Device"), given its folder below /sys/devices; nothing for another device.
+std::optional<std::string> VirtioDeviceName(KernelFiles& files, const std::string& virtio_device);
 
 // The readers of each area (live_storage.cpp, live_network.cpp, live_desktop.cpp).
-std::vector<DiskFacts> ReadDisks(KernelFiles& files);
-std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files);
+std::vector<DiskFacts> ReadDisks(KernelFiles& files, SystemQueries& queries);
+std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& queries, bool with_names);
+
+// /proc/self/mounts is read whole up to this size, by every area that reads it.
+inline constexpr size_t kMountsFileLimit = 1024 * 1024;
+// Loop, RAM, optical, floppy and network block devices ("loop0", "sr0"),
+// which hold no disk.
+bool HoldsNoDisk(const std::string& block_name);
+// The block device of /sys/devices that a mounted filesystem lies on
+// (a partition, a disk, a device-mapper or md device); nothing for a
+// filesystem on none (overlay, tmpfs, proc).
+std::optional<std::string> MountedBlockDevice(KernelFiles& files, SystemQueries& queries, const MountEntry& mount);
 void FillStorage(const std::vector<DiskFacts>& disks, Machine& machine);
 void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine);
 void FillSystem(KernelFiles& files, Machine& machine);

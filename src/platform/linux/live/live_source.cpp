@@ -8,7 +8,7 @@ namespace {
 
 class LiveReading : public MachineReading {
  public:
-  explicit LiveReading(const std::string& root) : snapshot_(root) {}
+  LiveReading(const std::string& root, DeviceNames names) : snapshot_(root, names == DeviceNames::Read) {}
   std::shared_ptr<const Machine> With(ModelArea area) override { return snapshot_.With(area); }
   std::shared_ptr<const Machine> WithEverything() override { return snapshot_.WithEverything(); }
 
@@ -19,7 +19,9 @@ class LiveReading : public MachineReading {
 class LiveSource : public MachineSource {
  public:
   explicit LiveSource(std::string root) : root_(std::move(root)) {}
-  std::unique_ptr<MachineReading> Read() const override { return std::make_unique<LiveReading>(root_); }
+  std::unique_ptr<MachineReading> Read(DeviceNames names) const override {
+    return std::make_unique<LiveReading>(root_, names);
+  }
 
  private:
   std::string root_;

@@ -29,6 +29,35 @@ std::optional<std::string> SystemQueries::DeviceNumberOf(const std::string& moun
   return std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
 }
 
+bool SystemQueries::KnowsTheCallersLinks() {
+  if (fixture_ || files_.root() != "/") return false;
+  if (!links_) {
+    const auto dump = QueryLinkDump();
+    dump_answered_ = dump.has_value();
+    links_ = dump ? ParseLinkDump(*dump) : std::vector<LinkFacts>{};
+  }
+  return dump_answered_;
+}
+
+std::optional<LinkFacts> SystemQueries::Link(const std::string& interface_name, uint32_t ifindex) {
+  if (fixture_) {
+    const std::string dir = "/.fixture/rtnetlink/" + interface_name;
+    LinkFacts link;
+    link.ifindex = ifindex;
+    link.name = interface_name;
+    if (const auto& kind = files_.Read(dir + "/kind")) link.kind = TrimmedValue(*kind).value_or("");
+    if (const auto& address = files_.Read(dir + "/permaddr")) {
+      link.permanent_address = ParseHardwareAddress(*address).value_or(std::vector<uint8_t>{});
+    }
+    return link;
+  }
+  if (!KnowsTheCallersLinks()) return std::nullopt;
+  for (const LinkFacts& link : *links_) {
+    if (link.ifindex == ifindex && link.name == interface_name) return link;
+  }
+  return std::nullopt;
+}
+
 std::optional<std::vector<uint8_t>> SystemQueries::AssociatedSsid(const std::string& interface_name,
                                                                   uint32_t ifindex) {
   if (fixture_) {

@@ -17,7 +17,7 @@ class FixedReading : public MachineReading {
 class FixedSource : public MachineSource {
  public:
   explicit FixedSource(std::shared_ptr<const Machine> machine) : machine_(std::move(machine)) {}
-  std::unique_ptr<MachineReading> Read() const override { return std::make_unique<FixedReading>(machine_); }
+  std::unique_ptr<MachineReading> Read(DeviceNames) const override { return std::make_unique<FixedReading>(machine_); }
 
  private:
   std::shared_ptr<const Machine> machine_;

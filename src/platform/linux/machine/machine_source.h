@@ -19,10 +19,14 @@ class MachineReading {
   virtual std::shared_ptr<const Machine> WithEverything() = 0;
 };
 
+// Whether a reading looks devices' names up (the PCI and USB ids lists):
+// only a call that shows a device's description needs them.
+enum class DeviceNames { Read, Skipped };
+
 class MachineSource {
  public:
   virtual ~MachineSource() = default;
-  virtual std::unique_ptr<MachineReading> Read() const = 0;
+  virtual std::unique_ptr<MachineReading> Read(DeviceNames names) const = 0;
 };
 
 // A source that answers every reading with this machine.

@@ -14,7 +14,11 @@ class MachineSource;
 
 class ExportCallScope {
  public:
-  ExportCallScope();
+  // What the export returns: identities only (a serial, an address, a
+  // name, the signature), or also devices' descriptions (the report), for
+  // which alone the reading looks devices up in the PCI and USB ids lists.
+  enum Shows { kIdentities, kDeviceNames };
+  explicit ExportCallScope(Shows shows = kIdentities);
   ~ExportCallScope();
   ExportCallScope(const ExportCallScope&) = delete;
   ExportCallScope& operator=(const ExportCallScope&) = delete;

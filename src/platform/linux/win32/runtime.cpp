@@ -70,10 +70,11 @@ void ChooseSource(std::shared_ptr<const MachineSource> source) {
   runtime::ResetState();
 }
 
-ExportCallScope::ExportCallScope() {
+ExportCallScope::ExportCallScope(Shows shows) {
   if (call_reading != nullptr) return;
   source_ = ChosenSource();
-  reading_ = (source_ ? *source_ : DefaultSource()).Read();
+  reading_ = (source_ ? *source_ : DefaultSource())
+                 .Read(shows == kDeviceNames ? DeviceNames::Read : DeviceNames::Skipped);
   call_reading = reading_.get();
 }
 
@@ -134,7 +135,7 @@ std::shared_ptr<const Machine> Answering(const ModelArea* area) {
   if (call_reading != nullptr) return area ? call_reading->With(*area) : call_reading->WithEverything();
   // A platform call outside an exported call reads what it needs afresh.
   const std::shared_ptr<const MachineSource> source = ChosenSource();
-  const std::unique_ptr<MachineReading> reading = (source ? *source : DefaultSource()).Read();
+  const std::unique_ptr<MachineReading> reading = (source ? *source : DefaultSource()).Read(DeviceNames::Read);
   return area ? reading->With(*area) : reading->WithEverything();
 }
 
