@@ -1,4 +1,4 @@
-// The five exports as a host sees them on Linux. Each one brackets the
+// The exports as a host sees them on Linux (the list: src/velquor.def). Each one brackets the
 // library's own function (built under the name with "VelquorCall_" in
 // front) with one exported call of the stand-in: the live machine is read
 // once for the call, and when the machine cannot be set up at all (the
@@ -13,6 +13,8 @@ int VelquorCall_HD_GetMACAddr(char* mac);
 int VelquorCall_HD_GetComputerName(char* name);
 int VelquorCall_HD_Velquor(char* signature);
 int VelquorCall_SYS_GetUserPCInfo(char* report);
+int VelquorCall_HD_ExplainVelquor(char* explanation, int room);
+int VelquorCall_SYS_GetUserPCFields(char* fields, int room);
 }
 
 namespace {
@@ -37,5 +39,11 @@ VELQUOR_API int VELQUOR_CALL HD_GetComputerName(char* name) {
 VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) { return InExportCall(VelquorCall_HD_Velquor, signature); }
 VELQUOR_API int VELQUOR_CALL SYS_GetUserPCInfo(char* report) {
   return InExportCall(VelquorCall_SYS_GetUserPCInfo, report);
+}
+VELQUOR_API int VELQUOR_CALL HD_ExplainVelquor(char* explanation, int room) {
+  return InExportCall(VelquorCall_HD_ExplainVelquor, explanation, room);
+}
+VELQUOR_API int VELQUOR_CALL SYS_GetUserPCFields(char* fields, int room) {
+  return InExportCall(VelquorCall_SYS_GetUserPCFields, fields, room);
 }
 }
