@@ -3,16 +3,12 @@
 #include <cstring>
 
 #include "disk/disk_trace.h"
+#include "disk/no_serial_message.h"
 #include "platform_api.h"
 #include "probe/debug_channel.h"
 #include "probe/velquor_probe.h"
 
 namespace {
-
-// Code page 936: "the serial number of the hard disk was not obtained".
-constexpr const char kNoSerialMessage[] =
-    "\xCE\xDE\xB7\xA8\xBB\xF1\xC8\xA1\xB5\xBD\xD3\xB2\xC5\xCC\xD0\xF2\xC1\xD0\xBA\xC5";
-static_assert(sizeof kNoSerialMessage == 21, "20 bytes and the NUL");
 
 constexpr int kLegacyAttempts = 10;
 

@@ -6,6 +6,7 @@
 #include <cstdio>
 
 #include "live/live_snapshot.h"
+#include "net/network_registry_names.h"
 
 namespace standin::live {
 namespace {
@@ -13,12 +14,6 @@ namespace {
 constexpr uint32_t kArphrdEther = 1;
 constexpr uint32_t kArphrdPpp = 512;
 constexpr uint32_t kArphrdLoopback = 772;
-
-constexpr const char* kNetworkKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-constexpr const char* kClassKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-constexpr uint32_t kNcfVirtual = 0x1;
-constexpr uint32_t kNcfPhysical = 0x4;
 
 std::vector<std::string> Components(const std::string& path) {
   std::vector<std::string> parts;
@@ -151,8 +146,8 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files) {
 }
 
 void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine) {
-  RegistryKey& connections = machine.registry.local_machine.Key(kNetworkKey);
-  RegistryKey& classes = machine.registry.local_machine.Key(kClassKey);
+  RegistryKey& connections = machine.registry.local_machine.Key(kNetworkConnectionsKey);
+  RegistryKey& classes = machine.registry.local_machine.Key(kAdapterClassKey);
   unsigned number = 0;
   for (const InterfaceFacts& facts : interfaces) {
     AdapterModel adapter;
