@@ -32,11 +32,13 @@ void WriteLineOrNull(JsonText& json, const char* section) {
 // Each line of the section, without its line feed.
 void WriteLines(JsonText& json, const char* section) {
   json.BeginArray();
-  for (const char* line = section; *line != '\0';) {
-    const char* end = std::strchr(line, '\n');
-    const size_t length = end != nullptr ? static_cast<size_t>(end - line) : std::strlen(line);
-    json.String(line, length);
-    line += length + (end != nullptr ? 1 : 0);
+  const size_t size = std::strlen(section);
+  for (size_t from = 0; from < size;) {
+    const void* end = std::memchr(section + from, '\n', size - from);
+    const size_t length = end != nullptr ? static_cast<size_t>(static_cast<const char*>(end) - section) - from
+                                         : size - from;
+    json.String(section + from, length);
+    from += length + (end != nullptr ? 1 : 0);
   }
   json.EndArray();
 }

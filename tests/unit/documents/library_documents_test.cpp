@@ -15,6 +15,7 @@
 
 #include "library_document.h"
 #include "live/live_answers.h"
+#include "report_reassembly.h"
 #include "standin/live.h"
 #include "standin/profile.h"
 #include "standin_fixture.h"
@@ -78,36 +79,6 @@ std::string Document(int(VELQUOR_CALL* call)(char*, int), ExportRun& run) {
   return buffer.data();
 }
 
-std::string Figure(const Json& value) {
-  char text[64];
-  std::snprintf(text, sizeof text, "%0.1f", value.get<double>());
-  return text;
-}
-
-// The report put back together from its fields, by the rules velquor.h
-// gives for them.
-std::string Reassemble(const Json& f) {
-  std::string text = "Screen resolution: " + std::to_string(f["screen"]["width"].get<int>()) + "*" +
-                     std::to_string(f["screen"]["height"].get<int>()) + "\n";
-  text += f["bits"].get<int>() == 64 ? "64 bits\n" : "32 bits\n";
-  if (!f["os"].is_null()) text += BytesOf(f["os"]) + "\n";
-  for (const Json& name : f["display_adapters"]) text += BytesOf(name) + "\n";
-  text += "Hard disk, total space:" + Figure(f["disk_space"]["total_gb"]) + "GB, free space:" +
-          Figure(f["disk_space"]["free_gb"]) + "GB\n";
-  if (!f["disk_models"].is_null()) {
-    for (const Json& model : f["disk_models"]) text += BytesOf(model) + ";";
-    text += "\n";
-  }
-  const Json& network = f["network"];
-  if (network.is_object()) {
-    const std::string kind = BytesOf(network["kind"]);
-    text += kind + "\n";
-    const Json& named = network[kind == "LAN" ? "adapter" : "ssid"];
-    if (!named.is_null()) text += BytesOf(named) + "\n";
-  }
-  return text;
-}
-
 class LibraryDocuments : public StandinTest, public ::testing::WithParamInterface<MachineCase> {
  protected:
   void SetUp() override {
@@ -167,7 +138,7 @@ TEST_P(LibraryDocuments, TheFieldsPutBackTogetherAreTheReport) {
   EXPECT_EQ(fields_run.calls, report_run.calls) << "the fields take SYS_GetUserPCInfo's road";
   EXPECT_EQ(f["format"], VELQUOR_REPORT_FIELDS_FORMAT);
   EXPECT_EQ(BytesOf(f["text"]), report);
-  EXPECT_EQ(Reassemble(f), report);
+  EXPECT_EQ(reassembly::Reassemble(f), report);
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryMachine, LibraryDocuments, ::testing::ValuesIn(EveryMachine()),
