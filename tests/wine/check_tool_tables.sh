@@ -7,8 +7,12 @@ set -euo pipefail
 objdump=${1:?objdump} exe=${2:?exe} def=${3:?velquor.def}
 dump=$("$objdump" -p "$exe")
 
-from_dll=$(awk '/DLL Name:/{on = tolower($3) == "libvelquor.dll"; next}
-  on && /^[[:space:]]+[0-9a-f]+[[:space:]]+[0-9]+[[:space:]]+[^[:space:]]+/{print $3}' <<<"$dump" | sort -u)
+# The names of libVelquor.dll's import table: the lines below its
+# "vma: Hint/Ord Member-Name" head, up to the blank line that ends it.
+from_dll=$(awk '/DLL Name:/{mine = tolower($3) == "libvelquor.dll"; on = 0; next}
+  mine && /vma:/{on = 1; next}
+  on && NF == 0{on = 0; mine = 0; next}
+  on {print $3}' <<<"$dump" | sort -u)
 want=$(awk '/^EXPORTS/{on=1; next} on && NF{print $1}' "$def" | sort)
 if [ "$from_dll" != "$want" ]; then
   echo "velquor.exe's imports from libVelquor.dll differ from $def:"; diff <(echo "$want") <(echo "$from_dll") || true

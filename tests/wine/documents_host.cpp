@@ -66,8 +66,13 @@ TEST(Documents, TheExplanationIsHdVelquorsDigestAndHowItWasMade) {
   EXPECT_EQ(BytesOf(e["primary_mac"]), mac);
   const bool unusable = mac[0] == '\0' || std::string(mac) == "00-00-00-00-00-00";
   EXPECT_EQ(e["fallback_ran"].get<bool>(), unusable);
-  // The second call wrote the lines again, and the explanation holds them.
-  EXPECT_EQ(Strings(e["disk"]["messages"]), written);
+  // Both calls (the size query and the full one) ran the chain and wrote
+  // its lines; the explanation holds those of its own call.
+  std::vector<std::string> twice = Strings(e["disk"]["messages"]);
+  const std::vector<std::string> once = twice;
+  twice.insert(twice.end(), once.begin(), once.end());
+  EXPECT_FALSE(once.empty());
+  EXPECT_EQ(written, twice);
 }
 
 TEST(Documents, TheFieldsPutBackTogetherAreTheReport) {
