@@ -175,6 +175,24 @@ VELQUOR_API int VELQUOR_CALL HD_ExplainVelquor(char* explanation, int room);
  * ";" and the line ended by a line feed, the network kind and its line. */
 VELQUOR_API int VELQUOR_CALL SYS_GetUserPCFields(char* fields, int room);
 
+#if !defined(_WIN32)
+/* Replay library only (libVelquorReplay.so on Linux; neither libVelquor.so
+ * nor the DLL has these): tools, tests and support load it on purpose to
+ * make the exports answer for another machine. Until one of the two
+ * is called it answers for the machine it runs on.
+ *
+ * VelquorReplay_UseProfile: the machine of a JSON profile (as `velquor
+ * capture` writes). VelquorReplay_UseLinuxRoot: the machine whose files
+ * lie below rootPath (a tree of /sys, /proc and /etc files).
+ *
+ * Both return 0 when the exports now answer for that machine, or -1 when
+ * it was refused (the exports then answer as before); then reason gets one
+ * line that says why, cut to reasonRoom bytes with its NUL. A null reason
+ * or a reasonRoom of 0 or less gets nothing. */
+VELQUOR_API int VELQUOR_CALL VelquorReplay_UseProfile(const char* profilePath, char* reason, int reasonRoom);
+VELQUOR_API int VELQUOR_CALL VelquorReplay_UseLinuxRoot(const char* rootPath, char* reason, int reasonRoom);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -7,6 +7,7 @@
 
 #include "pcinfo/report_text.h"
 #include "pcinfo/report_trace.h"
+#include "platform_api.h"
 #include "probe/json_text.h"
 #include "probe/velquor_probe.h"
 #include "velquor.h"
@@ -103,6 +104,7 @@ static_assert(kLongestFields < VELQUOR_REPORT_FIELDS_BUFFER_SIZE, "the room the 
 
 extern "C" VELQUOR_API int VELQUOR_CALL SYS_GetUserPCFields(char* fields, int room) {
   if (fields == nullptr || room < 0) return -1;
+  const ExportCallScope call_scope;
   CVelquor probe;
   ReportTrace trace;
   char report[VELQUOR_REPORT_EXTRA_SIZE];

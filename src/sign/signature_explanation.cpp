@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "platform_api.h"
 #include "probe/json_text.h"
 #include "sign/signature_trace.h"
 #include "velquor.h"
@@ -76,6 +77,7 @@ static_assert(kLongestExplanation < VELQUOR_EXPLANATION_BUFFER_SIZE, "the room t
 
 extern "C" VELQUOR_API int VELQUOR_CALL HD_ExplainVelquor(char* explanation, int room) {
   if (explanation == nullptr || room < 0) return -1;
+  const ExportCallScope call_scope;
   CVelquor probe;
   SignatureTrace trace;
   char digits[kSignatureDigitsRoom];

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/mac_selections.h"
+#include "platform_api.h"
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
 #include "sign/md5.h"
@@ -52,6 +53,7 @@ void ComputeSignature(CVelquor& probe, SignatureTrace* trace, char (&digits)[kSi
 
 extern "C" VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
   if (signature == nullptr) return -1;
+  const ExportCallScope call_scope;
   CVelquor probe;
   char digits[kSignatureDigitsRoom];
   ComputeSignature(probe, nullptr, digits);

@@ -10,7 +10,7 @@
 
 #include "library_document.h"
 #include "net/net_machine.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 namespace {
@@ -31,7 +31,7 @@ struct RuleCase {
   std::string stop;                 // where the fallback's walk stopped ("" for none)
 };
 
-class ExplanationRules : public StandinTest {};
+class ExplanationRules : public PlatformTest {};
 
 TEST_F(ExplanationRules, NameTheAdapterAndTheRuleThatTookIt) {
   const RuleCase cases[] = {

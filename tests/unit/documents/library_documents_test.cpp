@@ -14,11 +14,11 @@
 #include <nlohmann/json.hpp>
 
 #include "library_document.h"
+#include "live/live.h"
 #include "live/live_answers.h"
+#include "platform_fixture.h"
+#include "profile/profile.h"
 #include "report_reassembly.h"
-#include "standin/live.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
 #include "velquor.h"
 
 namespace {
@@ -56,9 +56,9 @@ struct ExportRun {
 
 template <typename Call>
 ExportRun Record(Call call) {
-  standin::Reset();
+  test_harness::Reset();
   call();
-  return ExportRun{standin::CallNames(), standin::DebugMessages()};
+  return ExportRun{test_harness::CallNames(), test_harness::DebugMessages()};
 }
 
 // Calls a document export with exactly the room the document needs, after
@@ -79,13 +79,13 @@ std::string Document(int(VELQUOR_CALL* call)(char*, int), ExportRun& run) {
   return buffer.data();
 }
 
-class LibraryDocuments : public StandinTest, public ::testing::WithParamInterface<MachineCase> {
+class LibraryDocuments : public PlatformTest, public ::testing::WithParamInterface<MachineCase> {
  protected:
   void SetUp() override {
     if (GetParam().tree) {
-      standin::UseLiveMachine(GetParam().path);
+      linux_platform::UseLiveMachine(GetParam().path);
     } else {
-      Use(standin::LoadProfileFile(GetParam().path));
+      Use(linux_platform::LoadProfileFile(GetParam().path));
     }
   }
 };
