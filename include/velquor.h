@@ -17,6 +17,12 @@
  *
  * Texts are 8-bit, in the system's ANSI code page, NUL-terminated.
  *
+ * Two more functions say why the library answered as it did, each as a
+ * JSON document in a buffer whose room the caller passes (see below):
+ *
+ *   HD_ExplainVelquor     the signature and how it was made
+ *   SYS_GetUserPCFields   the report and each of its sections as a value
+ *
  * Calls may come from any thread, also from several at once. The library
  * starts no thread. SYS_GetUserPCInfo enters COM for each of its two WMI
  * lines and leaves the thread in the COM state it came in: a thread in no
@@ -58,6 +64,17 @@
 #define VELQUOR_SIGNATURE_BUFFER_SIZE 33
 /* Room needed behind the text already in the report buffer. */
 #define VELQUOR_REPORT_EXTRA_SIZE 4515
+/* Room that always holds the whole document of HD_ExplainVelquor and of
+ * SYS_GetUserPCFields; smaller rooms work when the document fits. */
+#define VELQUOR_EXPLANATION_BUFFER_SIZE 16384
+#define VELQUOR_REPORT_FIELDS_BUFFER_SIZE 65536
+
+/* The versions of the two documents' formats, also written as their
+ * "format" member. A version adds members behind those of the one before
+ * and changes none of them; a member that changes its meaning or type
+ * takes a new version. */
+#define VELQUOR_EXPLANATION_FORMAT 1
+#define VELQUOR_REPORT_FIELDS_FORMAT 1
 
 #ifdef __cplusplus
 extern "C" {
@@ -86,10 +103,82 @@ VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature);
  * already in the buffer. Pass an empty text to get the report alone. */
 VELQUOR_API int VELQUOR_CALL SYS_GetUserPCInfo(char* report);
 
+/* The two documents. Each is one JSON object, in ASCII, ended by a NUL:
+ * every string carries the library's bytes, each byte as the character of
+ * the same number (U+0000 to U+00FF, escaped as \u00XX from 0x7F on and
+ * below 0x20), so encoding a string as Latin-1 gives the bytes back, to be
+ * read as the other functions' texts are (the ANSI code page; an SSID as
+ * the network's own bytes).
+ *
+ * Both take the buffer and its room in bytes and return 0 when the whole
+ * document and its NUL were written; the number of bytes the document
+ * needs (its NUL included) when the room is too small, and then the buffer
+ * holds the empty text (when the room is at least 1); -1 when the buffer
+ * is null or the room negative, and then nothing is written or probed.
+ * Each runs the very operations of HD_Velquor or SYS_GetUserPCInfo within
+ * the one call, so its digest or report is what that function gives for
+ * the same machine at that moment.
+ *
+ * HD_ExplainVelquor, format 1:
+ *   "format"           1
+ *   "disk"             {"serial", "model": as HD_GetHDSerial gives them,
+ *                       "strategy": the reading method that found the
+ *                       serial ("ReadPhysicalDriveInNTWithZeroRights", ...)
+ *                       or null, "messages": the debugger lines the disk
+ *                       methods wrote, in order}
+ *   "primary_mac"      the primary selection's text (HD_GetMACAddr's)
+ *   "primary_adapter"  the adapter it comes from, or null
+ *   "fallback_ran"     whether that text was empty or 00-00-00-00-00-00,
+ *                      so that the walk over all adapters ran
+ *   "fallback_stop"    the adapter at which that walk stopped, or null
+ *   "mac"              the MAC text that was hashed
+ *   "mac_adapter"      the adapter whose address that is, or null
+ *   "hashed_text"      "serial|MAC", the text whose MD5 is the signature
+ *   "signature"        the 32 hex digits, as HD_Velquor gives them
+ * An adapter is {"position": its place in the system's list from 0,
+ * "name", "description", "rule"}, the rule that took it:
+ *   "pci-wired-media-subtype"     the first PCI adapter whose MediaSubType
+ *                                 is 1 (wired)
+ *   "pci-wired-adapter-type"      the first PCI adapter without a
+ *                                 MediaSubType whose type is Ethernet
+ *   "pci-wireless-media-subtype"  the last PCI adapter whose MediaSubType
+ *                                 is 2 (wireless), with no wired one
+ *   "pci-wireless-adapter-type"   the same by its type (IEEE 802.11)
+ *   "fallback-pci-connection"     the walk stopped at this PCI adapter
+ *   "fallback-physical-adapter"   the walk stopped at this physical adapter
+ *   "fallback-before-stop"        the last address that qualified before
+ *                                 the adapter where the walk stopped
+ *   "fallback-end-of-list"        no adapter stopped the walk: the last
+ *                                 address in the list that qualified
+ */
+VELQUOR_API int VELQUOR_CALL HD_ExplainVelquor(char* explanation, int room);
+
+/* SYS_GetUserPCFields, format 1:
+ *   "format"                  1
+ *   "screen"                  {"width", "height"}: numbers
+ *   "bits"                    64 or 32
+ *   "processor_architecture"  the number that decided it (9 is x64)
+ *   "os"                      the operating-system line(s), or null when
+ *                             WMI gave no section
+ *   "display_adapters"        the display adapters' names (maybe empty)
+ *   "disk_space"              {"total_gb", "free_gb"}: numbers, written
+ *                             with the one decimal the report shows
+ *   "disk_models"             the models (maybe empty), or null when WMI
+ *                             gave no section
+ *   "network"                 {"kind": "LAN", "adapter": description},
+ *                             {"kind": "WLAN", "ssid": the network's name,
+ *                             or null when none was in sight}, or null
+ *                             when the machine has no adapter list
+ *   "text"                    the report as SYS_GetUserPCInfo writes it
+ * Put back together they are that text: the screen line, the word size,
+ * each text present followed by a line feed, the models each followed by
+ * ";" and the line ended by a line feed, the network kind and its line. */
+VELQUOR_API int VELQUOR_CALL SYS_GetUserPCFields(char* fields, int room);
+
 #if !defined(_WIN32)
 /* Replay library only (libVelquorReplay.so on Linux; neither libVelquor.so
  * nor the DLL has these): tools, tests and support load it on purpose to
- * make the five exports answer for another machine. Until one of the two
+ * make the exports answer for another machine. Until one of the two
  * is called it answers for the machine it runs on.
  *
  * VelquorReplay_UseProfile: the machine of a JSON profile (as `velquor

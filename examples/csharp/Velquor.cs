@@ -1,4 +1,4 @@
-// P/Invoke declarations of libVelquor's five exports, for C# and the other
+// P/Invoke declarations of libVelquor's exports, for C# and the other
 // .NET languages.
 //
 // Every export takes byte buffers that the caller owns and returns 0, or -1
@@ -24,6 +24,11 @@ namespace Velquor
         public const int SignatureBufferSize = 33;
         // Room needed behind the text already in the report buffer.
         public const int ReportExtraSize = 4515;
+        // Room that always holds the two JSON documents, and their formats.
+        public const int ExplanationBufferSize = 16384;
+        public const int ReportFieldsBufferSize = 65536;
+        public const int ExplanationFormat = 1;
+        public const int ReportFieldsFormat = 1;
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int HD_GetHDSerial([Out] byte[] serial, [Out] byte[] model);
@@ -41,6 +46,14 @@ namespace Velquor
         // buffer already holds, so the buffer goes in as well as out.
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int SYS_GetUserPCInfo([In, Out] byte[] report);
+
+        // The two documents take the buffer and its room: 0 when the
+        // document fitted, else the room it needs (-1 for a null buffer).
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int HD_ExplainVelquor([Out] byte[] explanation, int room);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int SYS_GetUserPCFields([Out] byte[] fields, int room);
     }
 
     // The exports with buffers of the right sizes and their texts decoded.
@@ -82,6 +95,28 @@ namespace Velquor
             var report = new byte[NativeMethods.ReportExtraSize];
             Check(NativeMethods.SYS_GetUserPCInfo(report), "SYS_GetUserPCInfo");
             return Text(report);
+        }
+
+        // Where the signature comes from, as a JSON document (ASCII; each
+        // string's characters are the library's bytes, one each).
+        public static string Explanation()
+        {
+            return Document(NativeMethods.HD_ExplainVelquor, NativeMethods.ExplanationBufferSize, "HD_ExplainVelquor");
+        }
+
+        // The report and each of its sections as a value, as a JSON document.
+        public static string ReportFields()
+        {
+            return Document(NativeMethods.SYS_GetUserPCFields, NativeMethods.ReportFieldsBufferSize,
+                            "SYS_GetUserPCFields");
+        }
+
+        static string Document(Func<byte[], int, int> export, int room, string name)
+        {
+            var buffer = new byte[room];
+            Check(export(buffer, buffer.Length), name);
+            int length = Array.IndexOf(buffer, (byte)0);
+            return System.Text.Encoding.ASCII.GetString(buffer, 0, length < 0 ? buffer.Length : length);
         }
 
         static void Check(int result, string export)

@@ -22,27 +22,32 @@ import velquor
 
 PROFILES = os.environ.get("VELQUOR_TEST_PROFILES") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "profiles")
+# The Linux machine trees of the source tree, when it is there.
+TREES = os.path.join(os.path.dirname(os.path.abspath(PROFILES)), "tests", "fixtures", "linux")
 TOOL = os.environ.get("VELQUOR_TEST_TOOL")
 REPLAY = os.environ.get("VELQUOR_TEST_REPLAY_LIBRARY")
 
 ASK = """
 import ctypes, json, sys, velquor
 reason = ctypes.create_string_buffer(256)
-if velquor.load(sys.argv[1]).VelquorReplay_UseProfile(sys.argv[2].encode(), reason, 256) != 0:
+if getattr(velquor.load(sys.argv[1]), sys.argv[2])(sys.argv[3].encode(), reason, 256) != 0:
     raise SystemExit(reason.value.decode())
 serial, model = velquor.disk()
 report = velquor.report()
 print(json.dumps({"computer_name": velquor.computer_name(), "disk_serial": serial, "disk_model": model,
                   "mac_address": velquor.mac(), "signature": velquor.signature(), "report": report.lines,
                   "fields": report.fields(), "raw_disk": [b.hex() for b in velquor.get_hd_serial()],
+                  "report_text": velquor.decode(velquor.get_user_pc_info()), "explanation": velquor.explain(),
                   "version": velquor.__version__, "file": velquor.__file__}))
 """
 
 
-def ask(profile):
+def ask(profile, tree=None):
+    """The answers for a profile, or for a Linux machine tree when one is given."""
     assert REPLAY, "VELQUOR_TEST_REPLAY_LIBRARY names no replay library"
-    done = subprocess.run([sys.executable, "-c", ASK, REPLAY, os.path.join(PROFILES, profile)],
-                          cwd=os.path.dirname(PROFILES),
+    choose = ["VelquorReplay_UseProfile", os.path.join(PROFILES, profile)] if tree is None else [
+        "VelquorReplay_UseLinuxRoot", tree]
+    done = subprocess.run([sys.executable, "-c", ASK, REPLAY] + choose, cwd=os.path.dirname(PROFILES),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
     assert done.stderr == b""
@@ -101,16 +106,49 @@ def test_report_fields(profile, fields):
         assert (name, got[name]) == (name, value)
 
 
+def all_trees():
+    return sorted(os.path.join(TREES, n) for n in os.listdir(TREES)) if os.path.isdir(TREES) else []
+
+
+def machines():
+    return [(p, None) for p in all_profiles()] + [("", t) for t in all_trees()]
+
+
+def machine_id(machine):
+    return os.path.basename(machine[1]) if machine[1] else machine[0]
+
+
+@pytest.mark.parametrize("machine", machines(), ids=machine_id)
+def test_the_library_explains_its_own_answers(machine):
+    """The explanation's digest is the signature, and the report's fields
+    come with the report's very text."""
+    got = ask(*machine)
+    e = got["explanation"]
+    assert e["signature"] == got["signature"]
+    assert e["hashed_text"] == got["disk_serial"] + "|" + e["mac"]
+    assert (e["disk"]["serial"], e["disk"]["model"], e["primary_mac"]) == (
+        got["disk_serial"], got["disk_model"], got["mac_address"])
+    assert "".join(line + "\n" for line in got["report"]) == got["report_text"]
+
+
+@pytest.mark.skipif(not os.path.isdir(TREES), reason="no Linux machine trees beside the profiles")
+def test_the_nvme_laptops_operating_system_is_no_display():
+    got = ask("", os.path.join(TREES, "nvme-laptop"))["fields"]
+    assert (got["os"], got["display_adapters"]) == ("Ubuntu 24.04.1 LTS", ["i915"])
+
+
 @pytest.mark.skipif(not TOOL, reason="VELQUOR_TEST_TOOL names no tool")
-@pytest.mark.parametrize("profile", all_profiles())
-def test_same_as_the_tool(profile):
-    path = os.path.join(PROFILES, profile)
-    done = subprocess.run([TOOL, "--json", "--machine", path, "all"], stdout=subprocess.PIPE, check=True)
+@pytest.mark.parametrize("machine", machines(), ids=machine_id)
+def test_same_as_the_tool(machine):
+    profile, tree = machine
+    where = ["--machine", os.path.join(PROFILES, profile)] if tree is None else ["--root", tree]
+    done = subprocess.run([TOOL, "--json"] + where + ["all"], stdout=subprocess.PIPE, check=True)
     expected = json.loads(done.stdout)
-    got = ask(profile)
+    got = ask(profile, tree)
     for key in ("computer_name", "disk_serial", "disk_model", "mac_address", "signature", "report"):
         assert (key, got[key]) == (key, expected[key])
-    assert velquor.parse_report(expected["report"]).fields() == got["fields"]
+    # The tool's reading of the report and the package's: both the library's.
+    assert expected["report_fields"] == got["fields"]
 
 
 def test_a_library_that_is_not_there():

@@ -73,22 +73,37 @@ def test_an_os_line_named_by_the_caller():
     assert (named.os, named.display_adapters) == ("Debian GNU/Linux 12 (bookworm)", [])
 
 
-@pytest.mark.parametrize("content, name", [
-    ('NAME="Debian GNU/Linux"\nPRETTY_NAME="Debian GNU/Linux 12 (bookworm)"\nID=debian\n',
-     "Debian GNU/Linux 12 (bookworm)"),
-    ("PRETTY_NAME='Alpine Linux v3.19'\n", "Alpine Linux v3.19"),
-    ("PRETTY_NAME=Plain\n", "Plain"),
-    ('PRETTY_NAME=""\n', None),
-    ("ID=debian\n", None),
-])
-def test_os_release_name(tmp_path, content, name):
-    path = tmp_path / "os-release"
-    path.write_text(content)
-    assert velquor.os_release_name(str(path)) == name
+# The library's fields document: every section from its own text, so the
+# operating system of a machine without a display stays the operating
+# system, and the display of a machine without WMI stays a display.
+FIELDS_CASES = [
+    ("an operating system and no display",
+     {"format": 1, "screen": {"width": 2560, "height": 1600}, "bits": 64, "processor_architecture": 9,
+      "os": "Ubuntu 24.04.1 LTS", "display_adapters": [], "disk_space": {"total_gb": 887.6, "free_gb": 391.9},
+      "disk_models": ["Samsung SSD 970 EVO Plus 1TB"], "network": {"kind": "WLAN", "ssid": "CoffeeShop 5G"},
+      "text": "Screen resolution: 2560*1600\n64 bits\nUbuntu 24.04.1 LTS\n"
+              "Hard disk, total space:887.6GB, free space:391.9GB\nSamsung SSD 970 EVO Plus 1TB;\n"
+              "WLAN\nCoffeeShop 5G\n"},
+     {"screen_width": 2560, "screen_height": 1600, "os": "Ubuntu 24.04.1 LTS", "disk_total_gb": 887.6,
+      "disk_free_gb": 391.9, "disk_models": ["Samsung SSD 970 EVO Plus 1TB"], "network_kind": "WLAN",
+      "ssid": "CoffeeShop 5G"}),
+    ("a display and no WMI, a LAN adapter without a description, bytes of the code page",
+     {"format": 1, "screen": {"width": 1920, "height": 1080}, "bits": 64, "processor_architecture": 9,
+      "os": None, "display_adapters": ["Intel(R) Iris(R) Xe Graphics", "Caf\u00e9"],
+      "disk_space": {"total_gb": 931.5, "free_gb": 402.3}, "disk_models": None,
+      "network": {"kind": "LAN", "adapter": ""},
+      "text": "Screen resolution: 1920*1080\n64 bits\nIntel(R) Iris(R) Xe Graphics\nCaf\u00e9\n" + SPACE +
+              "\nLAN\n\n"},
+     {"display_adapters": ["Intel(R) Iris(R) Xe Graphics", "Caf\u00e9"], "network_kind": "LAN",
+      "network_adapter": ""}),
+]
 
 
-def test_os_release_name_of_a_missing_file(tmp_path):
-    assert velquor.os_release_name(str(tmp_path / "none")) is None
+@pytest.mark.parametrize("document, fields", [(c[1], c[2]) for c in FIELDS_CASES], ids=[c[0] for c in FIELDS_CASES])
+def test_report_from_the_librarys_fields(document, fields):
+    report = velquor.report_from_fields(document, lambda data: data.decode("cp1252"))
+    assert report.fields() == dict(BASE, **fields)
+    assert report.text == document["text"]
 
 
 def test_first_display_adapter():

@@ -19,11 +19,13 @@ import codecs
 import ctypes
 import os
 
-from ._library import (COMPUTER_NAME_BUFFER_SIZE, EXPORTS, LIBRARY_NAME, MAC_BUFFER_SIZE, MODEL_BUFFER_SIZE,
-                       REPORT_EXTRA_SIZE, SERIAL_BUFFER_SIZE, SIGNATURE_BUFFER_SIZE, VelquorError, default_path,
-                       get_computer_name, get_hd_serial, get_mac_addr, get_signature, get_user_pc_info, library,
+from ._library import (COMPUTER_NAME_BUFFER_SIZE, EXPLANATION_BUFFER_SIZE, EXPLANATION_FORMAT, EXPORTS,
+                       LIBRARY_NAME, MAC_BUFFER_SIZE, MODEL_BUFFER_SIZE, REPORT_EXTRA_SIZE,
+                       REPORT_FIELDS_BUFFER_SIZE, REPORT_FIELDS_FORMAT, SERIAL_BUFFER_SIZE, SIGNATURE_BUFFER_SIZE,
+                       VelquorError, default_path, document_bytes, get_computer_name, get_explanation,
+                       get_hd_serial, get_mac_addr, get_signature, get_user_pc_fields, get_user_pc_info, library,
                        load)
-from .report import OS_NAMES, Report, parse as parse_report
+from .report import OS_NAMES, Report, from_fields as report_from_fields, parse as parse_report
 from ._version import __version__
 
 ERRORS = "surrogateescape"
@@ -72,33 +74,37 @@ def signature():
     return decode(get_signature())
 
 
-def os_release_name(path="/etc/os-release"):
-    """PRETTY_NAME of os-release (what the Linux library reports as the
-    operating system), or None."""
-    try:
-        with open(path, encoding="utf-8", errors="surrogateescape") as f:
-            for line in f:
-                key, _, value = line.strip().partition("=")
-                if key == "PRETTY_NAME":
-                    value = value.strip()
-                    if len(value) >= 2 and value[0] == value[-1] and value[0] in "\"'":
-                        value = value[1:-1]
-                    return value or None
-    except OSError:
-        pass
-    return None
+def _decoded(value):
+    """A document's value with every string decoded from the bytes it carries."""
+    if isinstance(value, str):
+        return decode(document_bytes(value))
+    if isinstance(value, list):
+        return [_decoded(item) for item in value]
+    if isinstance(value, dict):
+        return {key: _decoded(item) for key, item in value.items()}
+    return value
+
+
+def explain():
+    """Where the signature comes from, as the library says it
+    (HD_ExplainVelquor): a dict with "disk" (serial, model, the strategy
+    that read them, the debugger lines), "primary_mac", "primary_adapter",
+    "fallback_ran", "fallback_stop", "mac", "mac_adapter" (position, name,
+    description and the rule that took it), "hashed_text" and "signature",
+    its texts decoded. The signature is the one HD_Velquor gives."""
+    return _decoded(get_explanation())
 
 
 def report():
-    """The PC report, parsed: a Report with its lines and typed fields. On
-    Linux a first line that is the system's PRETTY_NAME counts as the
-    operating system too."""
-    names = OS_NAMES if os.name == "nt" else OS_NAMES + (os_release_name(),)
-    return parse_report(decode(get_user_pc_info()), os_names=names)
+    """The PC report: a Report with its lines and typed fields, both from
+    one call of the library (SYS_GetUserPCFields)."""
+    return report_from_fields(get_user_pc_fields(), decode)
 
 
-__all__ = ["OS_NAMES", "os_release_name", "COMPUTER_NAME_BUFFER_SIZE", "EXPORTS", "LIBRARY_NAME", "MAC_BUFFER_SIZE", "MODEL_BUFFER_SIZE",
-           "REPORT_EXTRA_SIZE", "SERIAL_BUFFER_SIZE", "SIGNATURE_BUFFER_SIZE", "Report", "VelquorError",
-           "__version__", "computer_name", "decode", "default_path", "disk", "encoding", "get_computer_name",
-           "get_hd_serial", "get_mac_addr", "get_signature", "get_user_pc_info", "library", "load", "mac",
-           "parse_report", "report", "signature"]
+__all__ = ["OS_NAMES", "COMPUTER_NAME_BUFFER_SIZE", "EXPLANATION_BUFFER_SIZE", "EXPLANATION_FORMAT", "EXPORTS",
+           "LIBRARY_NAME", "MAC_BUFFER_SIZE", "MODEL_BUFFER_SIZE", "REPORT_EXTRA_SIZE", "REPORT_FIELDS_BUFFER_SIZE",
+           "REPORT_FIELDS_FORMAT", "SERIAL_BUFFER_SIZE", "SIGNATURE_BUFFER_SIZE", "Report", "VelquorError",
+           "__version__", "computer_name", "decode", "default_path", "disk", "document_bytes", "encoding",
+           "explain", "get_computer_name", "get_explanation", "get_hd_serial", "get_mac_addr", "get_signature",
+           "get_user_pc_fields", "get_user_pc_info", "library", "load", "mac", "parse_report", "report",
+           "report_from_fields", "signature"]

@@ -4,6 +4,7 @@ The wheel carries the library beside this file (libVelquor.dll on Windows,
 libVelquor.so on Linux). VELQUOR_LIBRARY, or a path given to load(),
 names another copy."""
 import ctypes
+import json
 import os
 import threading
 
@@ -15,8 +16,17 @@ MAC_BUFFER_SIZE = 18
 COMPUTER_NAME_BUFFER_SIZE = 16
 SIGNATURE_BUFFER_SIZE = 33
 REPORT_EXTRA_SIZE = 4515  # behind the text already in the report buffer
+# The two documents: room that always holds them, and the formats read here.
+EXPLANATION_BUFFER_SIZE = 16384
+REPORT_FIELDS_BUFFER_SIZE = 65536
+EXPLANATION_FORMAT = 1
+REPORT_FIELDS_FORMAT = 1
 
-EXPORTS = ("HD_GetHDSerial", "HD_GetMACAddr", "HD_GetComputerName", "HD_Velquor", "SYS_GetUserPCInfo")
+# The exports that take buffers without their sizes, and those that take a
+# buffer and its room and write a JSON document.
+TEXT_EXPORTS = ("HD_GetHDSerial", "HD_GetMACAddr", "HD_GetComputerName", "HD_Velquor", "SYS_GetUserPCInfo")
+DOCUMENT_EXPORTS = ("HD_ExplainVelquor", "SYS_GetUserPCFields")
+EXPORTS = TEXT_EXPORTS + DOCUMENT_EXPORTS
 
 LIBRARY_NAME = "libVelquor.dll" if os.name == "nt" else "libVelquor.so"
 
@@ -48,8 +58,10 @@ def load(path=None):
     except OSError as error:
         raise VelquorError("cannot load libVelquor from %s: %s" % (path, error)) from error
     library.HD_GetHDSerial.argtypes = [ctypes.c_char_p, ctypes.c_char_p]
-    for name in EXPORTS[1:]:
+    for name in TEXT_EXPORTS[1:]:
         getattr(library, name).argtypes = [ctypes.c_char_p]
+    for name in DOCUMENT_EXPORTS:
+        getattr(library, name).argtypes = [ctypes.c_char_p, ctypes.c_int]
     for name in EXPORTS:
         getattr(library, name).restype = ctypes.c_int
     with _lock:
@@ -107,3 +119,38 @@ def get_user_pc_info(prefix=b""):
     report.value = prefix
     _call("SYS_GetUserPCInfo", report)
     return report.value
+
+
+def _document(name, room, oldest_format):
+    # 0: the document is in the buffer; above 0: the room it needs (it may
+    # grow between two calls, a new adapter say); -1: an error.
+    for _ in range(4):
+        buffer = ctypes.create_string_buffer(room)
+        result = getattr(library(), name)(buffer, room)
+        if result == 0:
+            document = json.loads(buffer.value.decode("ascii"))
+            if not isinstance(document, dict) or document.get("format", 0) < oldest_format:
+                raise VelquorError("%s wrote a document of an unknown format" % name)
+            return document
+        if result < 0:
+            raise VelquorError("%s returned %d" % (name, result))
+        room = result
+    raise VelquorError("%s kept asking for more room" % name)
+
+
+def document_bytes(text):
+    """The library's bytes that a document's string carries (one character
+    per byte, U+0000 to U+00FF)."""
+    return text.encode("latin-1")
+
+
+def get_explanation():
+    """HD_ExplainVelquor: the signature's explanation as a dict, as the
+    library wrote it (strings carry bytes: see document_bytes)."""
+    return _document("HD_ExplainVelquor", EXPLANATION_BUFFER_SIZE, EXPLANATION_FORMAT)
+
+
+def get_user_pc_fields():
+    """SYS_GetUserPCFields: the report and its fields as a dict, as the
+    library wrote it (strings carry bytes: see document_bytes)."""
+    return _document("SYS_GetUserPCFields", REPORT_FIELDS_BUFFER_SIZE, REPORT_FIELDS_FORMAT)

@@ -1,5 +1,11 @@
 """The PC report, line by line and as typed fields.
 
+velquor.report() takes the fields from the library itself
+(SYS_GetUserPCFields), which reads each section from its own text, so no
+line is placed by guessing. parse() below reads a report that is only
+there as text (one stored earlier, say) by the rules that follow, and
+where a WMI section is missing it has to guess.
+
 The report's sections come in a fixed order, and all but the first two
 may be missing:
 
@@ -78,6 +84,33 @@ class Report:
 
     def __repr__(self):
         return "Report(%r)" % self.fields()
+
+
+def from_fields(document, decode):
+    """A Report from the library's fields document (a dict of format 1 or
+    later, strings carrying bytes), its texts decoded with `decode`, which
+    takes bytes."""
+    def text(value):
+        return None if value is None else decode(value.encode("latin-1"))
+
+    report = Report(split_lines(text(document["text"])))
+    report.screen_width = document["screen"]["width"]
+    report.screen_height = document["screen"]["height"]
+    report.bits = document["bits"]
+    report.os = text(document["os"])
+    report.display_adapters = [text(name) for name in document["display_adapters"]]
+    report.disk_total_gb = float(document["disk_space"]["total_gb"])
+    report.disk_free_gb = float(document["disk_space"]["free_gb"])
+    models = document["disk_models"]
+    report.disk_models = None if models is None else [text(model) for model in models]
+    network = document["network"]
+    if network is not None:
+        report.network_kind = network["kind"]
+        if network["kind"] == "LAN":
+            report.network_adapter = text(network["adapter"])
+        else:
+            report.ssid = text(network["ssid"])
+    return report
 
 
 def split_lines(text):

@@ -1,8 +1,8 @@
 // The serial and model numbers of an ATA IDENTIFY record.
 #include <cstring>
 
-#include "disk/char_classes.h"
 #include "disk/disk_records.h"
+#include "disk/serial_acceptance.h"
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
 
@@ -47,10 +47,8 @@ int CVelquor::StoreIdentifyStrings(const uint32_t identify[256]) {
   std::memset(model, 0, sizeof model);
   ExtractIdentifyString(identify, kSerialFirstWord, kSerialLastWord, serial);
   ExtractIdentifyString(identify, kModelFirstWord, kModelLastWord, model);
-  // A serial must begin with a letter or digit, or have one as its
-  // twentieth character; a serial already found is never replaced.
-  const auto at = [&serial](size_t i) { return static_cast<unsigned char>(serial[i]); };
-  if (DiskSerial[0] == '\0' && (IsCLetterOrDigit(at(0)) || IsCLetterOrDigit(at(19)))) {
+  // A serial already found is never replaced.
+  if (DiskSerial[0] == '\0' && SerialWorkBufferPasses(serial)) {
     CopyBounded(DiskSerial, serial);
     CopyBounded(DiskModel, model);
   }

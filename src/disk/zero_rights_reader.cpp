@@ -3,9 +3,9 @@
 #include <cstdio>
 #include <cstring>
 
-#include "disk/char_classes.h"
 #include "disk/descriptor_string.h"
 #include "disk/disk_records.h"
+#include "disk/serial_acceptance.h"
 #include "platform/unique_handle.h"
 #include "platform_api.h"
 #include "probe/text.h"
@@ -52,12 +52,7 @@ bool CVelquor::ReadPhysicalDriveInNTWithZeroRights() {
     if (product_offset > 0) DecodeDescriptorString(descriptor, product_offset, 0, product);
     if (serial_offset > 0) DecodeDescriptorString(descriptor, serial_offset, 1, serial);
 
-    // The serial passes when it begins with a letter or digit, or when byte
-    // 19 of its work buffer is one: the twentieth character of a long
-    // serial, or whatever the decoding left there. So an empty serial can
-    // be stored with its model, and a later drive may still replace both.
-    const auto at = [&serial](size_t i) { return static_cast<unsigned char>(serial[i]); };
-    if (DiskSerial[0] == '\0' && (IsCLetterOrDigit(at(0)) || IsCLetterOrDigit(at(19)))) {
+    if (DiskSerial[0] == '\0' && SerialWorkBufferPasses(serial)) {
       CopyBounded(DiskSerial, serial);
       CopyBounded(DiskModel, product);
     }

@@ -5,15 +5,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "net/network_registry_names.h"
 #include "platform/unique_hkey.h"
-
-// One subkey per adapter, named by its adapter name, each with a
-// "Connection" subkey.
-inline constexpr const char* kNetworkConnectionsKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-// One numbered subkey ("0000", "0001"...) per driver instance.
-inline constexpr const char* kAdapterClassKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 
 // Room of the text values read, and of the "<adapter>\Connection" path.
 inline constexpr uint32_t kRegistryTextRoom = 260;
@@ -21,8 +14,6 @@ inline constexpr uint32_t kRegistryTextRoom = 260;
 // 248 + "\Connection" (11) + NUL = 260.
 inline constexpr size_t kLongestAdapterName = 248;
 
-// The physical-adapter bit of a driver instance's "Characteristics".
-inline constexpr uint32_t kNcfPhysical = 0x4;
 // The instance numbers tried when the class key cannot tell how many
 // subkeys it has.
 inline constexpr uint32_t kInstancesWhenCountUnknown = 100;

@@ -6,6 +6,7 @@
 #include "net/adapter_list.h"
 #include "net/adapter_media.h"
 #include "net/mac_selections.h"
+#include "net/mac_trace.h"
 #include "net/physical_instance_scan.h"
 #include "probe/velquor_probe.h"
 
@@ -33,18 +34,24 @@ const char* MacSelections::Primary() {
     uint32_t subType = 0;
     // A subtype that was read decides alone; the record's type counts only
     // when there is none.
-    const AdapterMedia media = probe_.ReadMediaSubType(adapter->AdapterName, &subType) ? MediaFromSubType(subType)
-                                                                                       : MediaFromType(adapter->Type);
+    const bool byType = !probe_.ReadMediaSubType(adapter->AdapterName, &subType);
+    const AdapterMedia media = byType ? MediaFromType(adapter->Type) : MediaFromSubType(subType);
     if (media == AdapterMedia::Neither) continue;
     // The first six address bytes, whatever AddressLength says: the record
     // always holds eight.
     probe_.FormatMacAddress(adapter->Address);
+    if (trace_ != nullptr) {
+      const bool wired = media == AdapterMedia::Wired;
+      trace_->primary.Take(position, *adapter, wired ? (byType ? kRuleWiredType : kRuleWiredSubType)
+                                                     : (byType ? kRuleWirelessType : kRuleWirelessSubType));
+    }
     if (media == AdapterMedia::Wired) break;
   }
   return probe_.MacAddress;
 }
 
 char* MacSelections::Fallback() {
+  if (trace_ != nullptr) trace_->fallback_ran = true;
   if (first_ == nullptr) first_ = ReadAdapterListAfterSizeQuery(list_);
   if (first_ == nullptr) return probe_.MacAddress;
 
@@ -54,8 +61,22 @@ char* MacSelections::Fallback() {
   for (const IP_ADAPTER_INFO* adapter = first_; adapter != nullptr; adapter = adapter->Next, ++position) {
     // Written before the stop test: the walk ends on the MAC text of the
     // adapter it stopped at, or of the nearest earlier one that qualified.
-    if (FallbackAddressQualifies(adapter->AddressLength)) probe_.FormatMacAddress(adapter->Address);
-    if (IsPciConnection(position, *adapter) || physical.NamesPhysicalAdapter(probe_, adapter->AdapterName)) break;
+    if (FallbackAddressQualifies(adapter->AddressLength)) {
+      probe_.FormatMacAddress(adapter->Address);
+      if (trace_ != nullptr) trace_->fallback.Take(position, *adapter, kRuleFallbackEndOfList);
+    }
+    if (IsPciConnection(position, *adapter)) {
+      if (trace_ != nullptr) trace_->stop.Take(position, *adapter, kRuleFallbackPci);
+      break;
+    }
+    if (physical.NamesPhysicalAdapter(probe_, adapter->AdapterName)) {
+      if (trace_ != nullptr) trace_->stop.Take(position, *adapter, kRuleFallbackPhysical);
+      break;
+    }
+  }
+  if (trace_ != nullptr && trace_->fallback.present && trace_->stop.present) {
+    trace_->fallback.rule =
+        trace_->fallback.position == trace_->stop.position ? trace_->stop.rule : kRuleFallbackBeforeStop;
   }
   return probe_.MacAddress;
 }

@@ -13,10 +13,12 @@
 #include "platform_api.h"
 
 class CVelquor;
+struct MacTrace;
 
 class MacSelections {
  public:
-  explicit MacSelections(CVelquor& probe) : probe_(probe) {}
+  // `trace`, when not null, receives what the selections decided.
+  explicit MacSelections(CVelquor& probe, MacTrace* trace = nullptr) : probe_(probe), trace_(trace) {}
   MacSelections(const MacSelections&) = delete;
   MacSelections& operator=(const MacSelections&) = delete;
 
@@ -33,6 +35,7 @@ class MacSelections {
   bool IsPciConnection(size_t position, const IP_ADAPTER_INFO& adapter);
 
   CVelquor& probe_;
+  MacTrace* trace_;
   HeapBuffer list_;
   const IP_ADAPTER_INFO* first_ = nullptr;
   // The answers of the first adapters; one further on is asked each time.

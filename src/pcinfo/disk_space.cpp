@@ -3,6 +3,7 @@
 
 #include "pcinfo/report_sections.h"
 #include "pcinfo/report_text.h"
+#include "pcinfo/report_trace.h"
 #include "platform/heap_buffer.h"
 #include "platform_api.h"
 #include "probe/text.h"
@@ -29,7 +30,9 @@ size_t ReadDriveStrings(HeapBuffer& list) {
 
 }  // namespace
 
-void CVelquor::AppendDiskSpace(char* section) {
+void CVelquor::AppendDiskSpace(char* section) { AppendDiskSpace(section, nullptr); }
+
+void CVelquor::AppendDiskSpace(char* section, DiskSpaceFigures* figures) {
   HeapBuffer list;
   const size_t drives = ReadDriveStrings(list);
 
@@ -48,6 +51,10 @@ void CVelquor::AppendDiskSpace(char* section) {
     free += GigabytesOf(freeToCaller.QuadPart);
   }
 
+  if (figures != nullptr) {
+    figures->total_gb = total;
+    figures->free_gb = free;
+  }
   char line[kSectionLineSize];
   std::memset(line, 0, sizeof line);
   FormatDiskSpaceLine(line, sizeof line, total, free);

@@ -9,21 +9,13 @@
 #include "probe/velquor_probe.h"
 
 void CVelquor::AppendNetworkKind(char* section) {
-  // The first buffer holds 16 records; a longer list gets one more try
-  // with the size the platform asked for.
-  ULONG size = kFirstAdapterListRoom;
+  // The adapter list as the MAC selection reads it: 16 records at first,
+  // one more try with the size the platform asked for.
   HeapBuffer list;
-  if (!list.allocate(size)) return;
-  ULONG result = GetAdaptersInfo(list.as<IP_ADAPTER_INFO>(), &size);
-  if (result == ERROR_BUFFER_OVERFLOW) {
-    list.reset();
-    if (!list.allocate(size)) return;
-    result = GetAdaptersInfo(list.as<IP_ADAPTER_INFO>(), &size);
-  }
-  if (result != ERROR_SUCCESS) return;
+  const IP_ADAPTER_INFO* first = ReadAdapterList(list);
+  if (first == nullptr) return;
 
   // Only the first adapter is looked at.
-  const IP_ADAPTER_INFO* first = list.as<IP_ADAPTER_INFO>();
   if (DescribesWirelessAdapter(first->Description, sizeof first->Description)) {
     AppendBounded(section, kNetworkSectionSize, "WLAN\n");
     AppendWlanSsid(section);

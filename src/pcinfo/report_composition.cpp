@@ -4,6 +4,7 @@
 
 #include "pcinfo/report_sections.h"
 #include "pcinfo/report_text.h"
+#include "pcinfo/report_trace.h"
 #include "pcinfo/wmi_queries.h"
 #include "pcinfo/wmi_section.h"
 #include "platform_api.h"
@@ -29,9 +30,17 @@ unsigned ReadProcessorArchitecture() {
   return info.wProcessorArchitecture;
 }
 
+// Keeps a section's text in the trace, when there is one.
+template <size_t N>
+void Keep(ReportTrace* trace, char (ReportTrace::*kept)[N], const char (&section)[N]) {
+  if (trace != nullptr) std::memcpy(trace->*kept, section, N);
+}
+
 }  // namespace
 
-void CVelquor::CollectUserPCInfo(char* report) {
+void CVelquor::CollectUserPCInfo(char* report) { CollectUserPCInfo(report, nullptr); }
+
+void CVelquor::CollectUserPCInfo(char* report, ReportTrace* trace) {
   // Screen resolution: the width is asked first, then the height.
   char screen[kScreenSectionSize];
   std::memset(screen, 0, sizeof screen);
@@ -39,11 +48,19 @@ void CVelquor::CollectUserPCInfo(char* report) {
   const int height = GetSystemMetrics(SM_CYSCREEN);
   FormatScreenLine(screen, sizeof screen, width, height);
   AppendSection(report, screen, sizeof screen);
+  if (trace != nullptr) {
+    trace->screen_width = width;
+    trace->screen_height = height;
+  }
+  Keep(trace, &ReportTrace::screen, screen);
 
   char wordSize[kWordSizeSectionSize];
   std::memset(wordSize, 0, sizeof wordSize);
-  CopyBounded(wordSize, WordSizeText(ReadProcessorArchitecture()));
+  const unsigned architecture = ReadProcessorArchitecture();
+  CopyBounded(wordSize, WordSizeText(architecture));
   AppendSection(report, wordSize, sizeof wordSize);
+  if (trace != nullptr) trace->architecture = architecture;
+  Keep(trace, &ReportTrace::word_size, wordSize);
 
   // Each WMI section runs in a COM section of its own, which leaves the
   // thread in the COM state it came in. A thread that cannot enter COM
@@ -52,6 +69,7 @@ void CVelquor::CollectUserPCInfo(char* report) {
   std::memset(os, 0, sizeof os);
   RunWmiSection(QueryOsCaption, os);
   AppendSection(report, os, sizeof os);
+  Keep(trace, &ReportTrace::os, os);
 
   // The display and disk-space sections share one buffer, zero-filled
   // again for the second.
@@ -60,18 +78,22 @@ void CVelquor::CollectUserPCInfo(char* report) {
   std::memset(desktop, 0, sizeof desktop);
   AppendDisplayAdapter(desktop);
   AppendSection(report, desktop, sizeof desktop);
+  Keep(trace, &ReportTrace::display, desktop);
 
   std::memset(desktop, 0, sizeof desktop);
-  AppendDiskSpace(desktop);
+  AppendDiskSpace(desktop, trace != nullptr ? &trace->disk_space : nullptr);
   AppendSection(report, desktop, sizeof desktop);
+  Keep(trace, &ReportTrace::disk_space_line, desktop);
 
   char disks[kDiskModelSectionSize];
   std::memset(disks, 0, sizeof disks);
   RunWmiSection(QueryDiskModels, disks);
   AppendSection(report, disks, sizeof disks);
+  Keep(trace, &ReportTrace::disk_models, disks);
 
   char network[kNetworkSectionSize];
   std::memset(network, 0, sizeof network);
   AppendNetworkKind(network);
   AppendSection(report, network, sizeof network);
+  Keep(trace, &ReportTrace::network, network);
 }

@@ -71,11 +71,18 @@ float GigabytesOf(uint64_t bytes) {
   return value;
 }
 
+void FormatGigabytes(char* to, size_t room, float value) {
+  std::snprintf(to, room, "%0.1f", static_cast<double>(value));
+}
+
 void FormatDiskSpaceLine(char* line, size_t room, float total, float free) {
   // Even FLT_MAX takes 41 characters with "%0.1f": the line stays below
   // 128 characters whatever the figures.
-  std::snprintf(line, room, "Hard disk, total space:%0.1fGB, free space:%0.1fGB\n", static_cast<double>(total),
-                static_cast<double>(free));
+  char totalText[64];
+  char freeText[64];
+  FormatGigabytes(totalText, sizeof totalText, total);
+  FormatGigabytes(freeText, sizeof freeText, free);
+  std::snprintf(line, room, "Hard disk, total space:%sGB, free space:%sGB\n", totalText, freeText);
 }
 
 bool DescribesWirelessAdapter(const char* description, size_t descriptionSize) {

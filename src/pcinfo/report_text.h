@@ -34,6 +34,9 @@ bool AppendWholeLine(char* section, size_t room, const char* line);
 // rounded to the nearest float, then multiplied by 1/1024 three times.
 float GigabytesOf(uint64_t bytes);
 
+// A figure of the disk-space line, as "%0.1f" writes it ("931.5").
+void FormatGigabytes(char* to, size_t room, float value);
+
 // "Hard disk, total space:%0.1fGB, free space:%0.1fGB\n".
 void FormatDiskSpaceLine(char* line, size_t room, float total, float free);
 

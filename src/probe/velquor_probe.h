@@ -7,6 +7,10 @@
 
 #include <cstdint>
 
+struct DiskTrace;
+struct DiskSpaceFigures;
+struct ReportTrace;
+
 class CVelquor {
  public:
   static constexpr int kFieldSize = 64;
@@ -19,6 +23,9 @@ class CVelquor {
   // ---- Disk identity (src/disk) ----
   // Clears DiskSerial, runs the reading strategies in order, returns DiskSerial.
   char* ReadHardDiskSerial();
+  // The same, recording into `trace` (when not null) the debugger lines
+  // and the strategy that found the serial.
+  char* ReadHardDiskSerial(DiskTrace* trace);
   bool ReadPhysicalDriveInNTWithZeroRights();
   bool ReadPhysicalDriveInNTWithAdminRights();
   bool ReadIdeDriveAsScsiDriveInNT();
@@ -46,8 +53,13 @@ class CVelquor {
   // ---- PC information report (src/pcinfo) ----
   // Appends the report behind the NUL-terminated text in `report`.
   void CollectUserPCInfo(char* report);
+  // The same, keeping each section's text and figures in `trace` (when
+  // not null).
+  void CollectUserPCInfo(char* report, ReportTrace* trace);
   void AppendDisplayAdapter(char* section);
   void AppendDiskSpace(char* section);
+  // The same, giving the two sums the line shows (when not null).
+  void AppendDiskSpace(char* section, DiskSpaceFigures* figures);
   void AppendNetworkKind(char* section);
   void AppendWlanSsid(char* section);
 

@@ -10,6 +10,7 @@
 #include "probe/velquor_probe.h"
 #include "sign/md5.h"
 #include "sign/signature_input.h"
+#include "sign/signature_trace.h"
 #include "velquor.h"
 
 namespace {
@@ -22,32 +23,40 @@ bool MacTextUnusable(const char* mac) { return mac[0] == '\0' || std::strcmp(mac
 
 }  // namespace
 
-extern "C" VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
-  if (signature == nullptr) return -1;
-  const ExportCallScope call_scope;
-  CVelquor probe;
-
+void ComputeSignature(CVelquor& probe, SignatureTrace* trace, char (&digits)[kSignatureDigitsRoom]) {
   // The network probes run first, then the disk, all on this one probe.
   // Both MAC selections walk one reading of the adapter list.
   char mac[CVelquor::kFieldSize];
   std::memset(mac, 0, sizeof mac);
   {
-    MacSelections selections(probe);
+    MacSelections selections(probe, trace != nullptr ? &trace->selections : nullptr);
     CopyBounded(mac, selections.Primary());
+    if (trace != nullptr) CopyBounded(trace->primary_mac, mac);
     if (MacTextUnusable(mac)) CopyBounded(mac, selections.Fallback());
   }
-
   char input[kSignatureInputSize];
-  const char* serial = probe.ReadHardDiskSerial();
+  const char* serial = probe.ReadHardDiskSerial(trace != nullptr ? &trace->disk : nullptr);
   ComposeSignatureInput(serial, mac, input);
-
+  if (trace != nullptr) {
+    CopyBounded(trace->mac, mac);
+    std::memcpy(trace->input, input, sizeof input);
+  }
   try {
-    const std::string digits = Md5HexOfText(input);
-    CopyToCallerBuffer(signature, VELQUOR_SIGNATURE_BUFFER_SIZE, digits.c_str());
+    const std::string text = Md5HexOfText(input);
+    CopyBounded(digits, text.c_str());
   } catch (const std::bad_alloc&) {
     // The 32 digits could not be had (no memory for their text); the
     // caller gets the empty text rather than an exception in its process.
-    CopyToCallerBuffer(signature, VELQUOR_SIGNATURE_BUFFER_SIZE, "");
+    CopyBounded(digits, "");
   }
+}
+
+extern "C" VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
+  if (signature == nullptr) return -1;
+  const ExportCallScope call_scope;
+  CVelquor probe;
+  char digits[kSignatureDigitsRoom];
+  ComputeSignature(probe, nullptr, digits);
+  CopyToCallerBuffer(signature, VELQUOR_SIGNATURE_BUFFER_SIZE, digits);
   return 0;
 }

@@ -303,6 +303,7 @@ fallback ran: no
 MAC hashed: 00-1A-2B-3C-4D-5E
 MAC adapter name: {3F1A2B4C-5D6E-4F70-8192-A3B4C5D6E7F8}
 MAC adapter description: Intel(R) Ethernet Connection I219-V
+MAC adapter rule: pci-wired-media-subtype (adapter 0 in the list)
 hashed text: DWW-AC1V3254768|00-1A-2B-3C-4D-5E
 signature: 4e3280a14f6bebfc2ca330269f53a281
 """
@@ -313,7 +314,8 @@ WIRELESS_LAPTOP_EXPLAIN = {
     "disk_serial": "", "disk_model": "", "disk_strategy": None, "disk_messages": NT_CHAIN_FAILS,
     "primary_mac": "", "fallback_ran": True, "mac_address": "00-1A-2B-3C-4D-5E",
     "mac_adapter": {"name": "{3F1A2B4C-5D6E-4F70-8192-A3B4C5D6E7F8}",
-                    "description": "Intel(R) Ethernet Connection I219-V"},
+                    "description": "Intel(R) Ethernet Connection I219-V",
+                    "position": 1, "rule": "fallback-end-of-list"},
     "hashed_text": "|00-1A-2B-3C-4D-5E", "signature": hashlib.md5(b"|00-1A-2B-3C-4D-5E").hexdigest(),
 }
 
@@ -325,7 +327,9 @@ def explain_layout(e):
              "fallback ran: " + ("yes" if e["fallback_ran"] else "no"), "MAC hashed: " + e["mac_address"]]
     if e["mac_adapter"]:
         lines += ["MAC adapter name: " + e["mac_adapter"]["name"],
-                  "MAC adapter description: " + e["mac_adapter"]["description"]]
+                  "MAC adapter description: " + e["mac_adapter"]["description"],
+                  "MAC adapter rule: %s (adapter %d in the list)" % (e["mac_adapter"]["rule"],
+                                                                     e["mac_adapter"]["position"])]
     else:
         lines.append("MAC adapter: none")
     lines += ["hashed text: " + e["hashed_text"], "signature: " + e["signature"]]

@@ -1,18 +1,19 @@
 #!/usr/bin/env bash
-# Checks libVelquor.dll's tables: exactly the five exports by name, imports
+# Checks libVelquor.dll's tables: exactly the exports of velquor.def by name, imports
 # from Windows system DLLs only (no MinGW runtime DLL), every expected
 # platform call imported, and GetNativeSystemInfo and the WLAN client
 # library's calls looked up at run time rather than imported: wlanapi.dll is
 # missing on Windows Server without the Wireless LAN Service, and an import
 # of it would keep the DLL from loading there.
 set -euo pipefail
-objdump=${1:?objdump} dll=${2:?dll} expected=${3:?expected imports}
+objdump=${1:?objdump} dll=${2:?dll} expected=${3:?expected imports} def=${4:?velquor.def}
 dump=$("$objdump" -p "$dll")
 
 exports=$(awk '/\[Ordinal\/Name Pointer\] Table/{on=1; next} on && /^[[:space:]]*\[/{print $NF; next} on{on=0}' <<<"$dump" | sort)
-want=$(printf '%s\n' HD_GetComputerName HD_GetHDSerial HD_GetMACAddr HD_Velquor SYS_GetUserPCInfo | sort)
+# The names below EXPORTS, one a line.
+want=$(awk '/^EXPORTS/{on=1; next} on && NF{print $1}' "$def" | sort)
 if [ "$exports" != "$want" ]; then
-  echo "exports differ from the five:"; echo "$exports"; exit 1
+  echo "exports differ from $def:"; diff <(echo "$want") <(echo "$exports") || true; exit 1
 fi
 
 dlls=$(grep -E '^[[:space:]]*DLL Name:' <<<"$dump" | awk '{print tolower($3)}' | sort -u)

@@ -1,5 +1,5 @@
-// The real DLL under Wine: it loads, exports exactly the five functions by
-// name, follows the null-pointer convention and answers the computer name
+// The real DLL under Wine: it loads, exports exactly the functions of
+// velquor.def by name, follows the null-pointer convention and answers the computer name
 // that Wine itself gives.
 #include <gtest/gtest.h>
 
@@ -8,11 +8,16 @@
 
 #include "wine_support.h"
 
-TEST(Foundation, ExportsExactlyTheFiveFunctions) {
+TEST(Foundation, ExportsExactlyTheFunctionsOfTheExportList) {
   std::vector<std::string> names = ExportedNames(Dll().module);
   std::sort(names.begin(), names.end());
-  EXPECT_EQ(names, (std::vector<std::string>{"HD_GetComputerName", "HD_GetHDSerial", "HD_GetMACAddr",
-                                             "HD_Velquor", "SYS_GetUserPCInfo"}));
+  // The names of velquor.def, which the build writes out for this host.
+  std::vector<std::string> listed = {
+#include "velquor_exports.inc"
+  };
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed.size(), 7u);
+  EXPECT_EQ(names, listed);
 }
 
 TEST(Foundation, TheComputerNameIsWhatWineAnswers) {

@@ -1,109 +1,22 @@
 #include "explain.h"
 
 #include <cstdio>
-#include <cstring>
 
-#include "net/adapter_media.h"
-#include "net/mac_text.h"
-#include "platform_api.h"
-#include "probe/text.h"
-#include "probe/velquor_probe.h"
-#include "sign/md5.h"
-#include "sign/signature_input.h"
+#include "library_document.h"
 #include "text_decoding.h"
+#include "velquor.h"
 
 namespace {
 
-struct AdapterRecord {
-  AdapterIdentity identity;
-  std::string mac;  // the MAC text of its first six address bytes
-  uint32_t address_length = 0;
-  uint32_t type = 0;
-};
-
-// The adapter list as GetAdaptersInfo gives it, in its order.
-std::vector<AdapterRecord> ReadAdapters() {
-  std::vector<AdapterRecord> adapters;
-  ULONG size = 0;
-  std::vector<unsigned char> buffer;
-  ULONG status = GetAdaptersInfo(nullptr, &size);
-  // The list may grow between two calls; a few tries are enough.
-  for (int attempt = 0; attempt < 3 && status == ERROR_BUFFER_OVERFLOW && size > 0; ++attempt) {
-    buffer.assign(size, 0);
-    status = GetAdaptersInfo(reinterpret_cast<PIP_ADAPTER_INFO>(buffer.data()), &size);
-  }
-  if (status != ERROR_SUCCESS || buffer.empty()) return adapters;
-  for (auto* record = reinterpret_cast<const IP_ADAPTER_INFO*>(buffer.data()); record != nullptr;
-       record = record->Next) {
-    AdapterRecord adapter;
-    adapter.identity.name = record->AdapterName;
-    adapter.identity.description = record->Description;
-    char mac[kMacTextLength + 1];
-    FormatMacText(record->Address, mac, sizeof mac);
-    adapter.mac = mac;
-    adapter.address_length = record->AddressLength;
-    adapter.type = record->Type;
-    adapters.push_back(adapter);
-  }
-  return adapters;
+std::optional<AdapterIdentity> AdapterOf(const nlohmann::json& value) {
+  if (!value.is_object()) return std::nullopt;
+  AdapterIdentity adapter;
+  adapter.name = BytesOf(value.value("name", nlohmann::json()));
+  adapter.description = BytesOf(value.value("description", nlohmann::json()));
+  adapter.position = value.value("position", 0LL);
+  adapter.rule = BytesOf(value.value("rule", nlohmann::json()));
+  return adapter;
 }
-
-// The two selections' walks once more, with the library's own rules for
-// each adapter, to learn which record each took its MAC text from: the
-// last one whose address it wrote.
-std::optional<size_t> PrimaryChoice(CVelquor& rules, const std::vector<AdapterRecord>& adapters) {
-  std::optional<size_t> chosen;
-  for (size_t i = 0; i < adapters.size(); ++i) {
-    const char* name = adapters[i].identity.name.c_str();
-    if (!rules.IsPciConnection(name)) continue;
-    uint32_t subType = 0;
-    const AdapterMedia media =
-        rules.ReadMediaSubType(name, &subType) ? MediaFromSubType(subType) : MediaFromType(adapters[i].type);
-    if (media == AdapterMedia::Neither) continue;
-    chosen = i;
-    if (media == AdapterMedia::Wired) break;
-  }
-  return chosen;
-}
-
-std::optional<size_t> FallbackChoice(CVelquor& rules, const std::vector<AdapterRecord>& adapters) {
-  std::optional<size_t> chosen;
-  for (size_t i = 0; i < adapters.size(); ++i) {
-    const char* name = adapters[i].identity.name.c_str();
-    if (FallbackAddressQualifies(adapters[i].address_length)) chosen = i;
-    if (rules.IsPciConnection(name) || rules.IsPhysicalAdapter(name)) break;
-  }
-  return chosen;
-}
-
-std::optional<AdapterIdentity> MacSource(const std::string& mac, bool fallback_ran) {
-  if (mac.empty()) return std::nullopt;
-  const std::vector<AdapterRecord> adapters = ReadAdapters();
-  CVelquor rules;
-  std::optional<size_t> chosen = PrimaryChoice(rules, adapters);
-  if (fallback_ran) {
-    // A fallback that wrote no address leaves the primary's text.
-    if (const auto fallback = FallbackChoice(rules, adapters)) chosen = fallback;
-  }
-  // The walk here and the library's agree unless the machine changed in
-  // between; an adapter is named only when its address is the text.
-  if (!chosen || adapters[*chosen].mac != mac) return std::nullopt;
-  return adapters[*chosen].identity;
-}
-
-const char* const kFoundSuffix = " ret:1";
-
-std::optional<std::string> StrategyOf(const std::vector<std::string>& messages) {
-  const size_t suffix = std::strlen(kFoundSuffix);
-  for (const std::string& message : messages) {
-    if (message.size() > suffix && message.compare(message.size() - suffix, suffix, kFoundSuffix) == 0) {
-      return message.substr(0, message.size() - suffix);
-    }
-  }
-  return std::nullopt;
-}
-
-bool MacTextUnusable(const char* mac) { return mac[0] == '\0' || std::strcmp(mac, "00-00-00-00-00-00") == 0; }
 
 nlohmann::ordered_json OrNull(const std::optional<std::string>& text) {
   return text ? nlohmann::ordered_json(Utf8FromAnsi(*text)) : nlohmann::ordered_json(nullptr);
@@ -111,34 +24,29 @@ nlohmann::ordered_json OrNull(const std::optional<std::string>& text) {
 
 }  // namespace
 
-Explanation ExplainSignature(const DebugCapture& capture) {
+std::optional<Explanation> ExplanationFromDocument(const nlohmann::json& document) {
+  if (!document.is_object() || !document.value("format", 0) || !document.contains("disk")) return std::nullopt;
+  const nlohmann::json& disk = document["disk"];
   Explanation out;
-  CVelquor probe;
-
-  // As HD_Velquor: the network first, then the disk, on this one probe.
-  char mac[CVelquor::kFieldSize];
-  std::memset(mac, 0, sizeof mac);
-  CopyBounded(mac, probe.ReadMacAddress());
-  out.primary_mac = mac;
-  out.fallback_ran = MacTextUnusable(mac);
-  if (out.fallback_ran) CopyBounded(mac, probe.ReadPhysicalMacAddress());
-  out.mac = mac;
-
-  const size_t messages_before = capture.Messages().size();
-  const char* serial = probe.ReadHardDiskSerial();
-  const std::vector<std::string> messages = capture.Messages();
-  out.disk_messages.assign(messages.begin() + static_cast<std::ptrdiff_t>(messages_before), messages.end());
-  out.disk_serial = serial;
-  out.disk_model = probe.DiskModel;
-  out.disk_strategy = StrategyOf(out.disk_messages);
-
-  char input[kSignatureInputSize];
-  ComposeSignatureInput(serial, mac, input);
-  out.hashed_text = input;
-  out.signature = Md5HexOfText(input);
-
-  out.mac_adapter = MacSource(out.mac, out.fallback_ran);
+  out.disk_serial = BytesOf(disk.value("serial", nlohmann::json()));
+  out.disk_model = BytesOf(disk.value("model", nlohmann::json()));
+  out.disk_strategy = BytesOrNone(disk.value("strategy", nlohmann::json()));
+  for (const nlohmann::json& message : disk.value("messages", nlohmann::json::array())) {
+    out.disk_messages.push_back(BytesOf(message));
+  }
+  out.primary_mac = BytesOf(document.value("primary_mac", nlohmann::json()));
+  out.fallback_ran = document.value("fallback_ran", false);
+  out.mac = BytesOf(document.value("mac", nlohmann::json()));
+  out.mac_adapter = AdapterOf(document.value("mac_adapter", nlohmann::json()));
+  out.hashed_text = BytesOf(document.value("hashed_text", nlohmann::json()));
+  out.signature = BytesOf(document.value("signature", nlohmann::json()));
   return out;
+}
+
+std::optional<Explanation> ExplainSignature() {
+  const auto document = ReadLibraryDocument(HD_ExplainVelquor, VELQUOR_EXPLANATION_BUFFER_SIZE);
+  if (!document) return std::nullopt;
+  return ExplanationFromDocument(*document);
 }
 
 void PrintExplanation(const Explanation& e) {
@@ -151,6 +59,8 @@ void PrintExplanation(const Explanation& e) {
   if (e.mac_adapter) {
     std::printf("MAC adapter name: %s\n", e.mac_adapter->name.c_str());
     std::printf("MAC adapter description: %s\n", e.mac_adapter->description.c_str());
+    std::printf("MAC adapter rule: %s (adapter %lld in the list)\n", e.mac_adapter->rule.c_str(),
+                e.mac_adapter->position);
   } else {
     std::printf("MAC adapter: none\n");
   }
@@ -171,7 +81,9 @@ nlohmann::ordered_json ExplanationJson(const Explanation& e) {
   out["mac_address"] = Utf8FromAnsi(e.mac);
   if (e.mac_adapter) {
     out["mac_adapter"] = {{"name", Utf8FromAnsi(e.mac_adapter->name)},
-                          {"description", Utf8FromAnsi(e.mac_adapter->description)}};
+                          {"description", Utf8FromAnsi(e.mac_adapter->description)},
+                          {"position", e.mac_adapter->position},
+                          {"rule", e.mac_adapter->rule}};
   } else {
     out["mac_adapter"] = nullptr;
   }

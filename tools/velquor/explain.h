@@ -1,8 +1,7 @@
-// velquor explain: where the machine signature comes from. It goes the way
-// HD_Velquor goes, on one probe object of the library's own code: the
-// primary MAC, the fallback when that is empty or all zeros, then the disk
-// chain; it digests the same text with the same function, so its digest is
-// HD_Velquor's.
+// velquor explain: where the machine signature comes from, as the loaded
+// library says it (HD_ExplainVelquor): the disk and the method that read
+// it, the MAC and its adapter with the rule that took it, the text hashed
+// and the digest, all from the one call that made the digest.
 #pragma once
 
 #include <optional>
@@ -11,17 +10,16 @@
 
 #include <nlohmann/json.hpp>
 
-#include "debug_capture.h"
-
 struct AdapterIdentity {
   std::string name;         // AdapterName of the list record
   std::string description;  // its Description
+  long long position = 0;   // its place in the list, from 0
+  std::string rule;         // the rule that took it (velquor.h names them)
 };
 
 struct Explanation {
   std::string disk_serial, disk_model;
-  // The strategy whose debugger line said "ret:1"; none when no strategy
-  // found a serial.
+  // The strategy that found the serial; none when no strategy did.
   std::optional<std::string> disk_strategy;
   std::vector<std::string> disk_messages;  // the disk chain's debugger lines, as written
   std::string primary_mac;                 // what the primary selection gave (HD_GetMACAddr's text)
@@ -34,8 +32,12 @@ struct Explanation {
   std::string signature;
 };
 
-// `capture` must be catching the debugger messages.
-Explanation ExplainSignature(const DebugCapture& capture);
+// The library's explanation document read into an Explanation; none when
+// it is not one of format 1 or later.
+std::optional<Explanation> ExplanationFromDocument(const nlohmann::json& document);
+
+// Asks the loaded library; none when its export failed.
+std::optional<Explanation> ExplainSignature();
 
 void PrintExplanation(const Explanation& explanation);
 // Texts decoded as text_decoding.h says.

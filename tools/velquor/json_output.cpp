@@ -1,6 +1,5 @@
 #include "json_output.h"
 
-#include "report_fields.h"
 #include "text_decoding.h"
 
 namespace {
@@ -24,7 +23,7 @@ Json AnsiList(const std::vector<std::string>& texts) {
 
 }  // namespace
 
-Json ResultsJson(const Probes& probes, const Results& r) {
+Json ResultsJson(const Probes& probes, const Results& r, const ReportFields* fields) {
   Json out = Json::object();
   if (probes.name) out["computer_name"] = Utf8FromAnsi(r.computer_name);
   if (probes.serial) {
@@ -35,18 +34,19 @@ Json ResultsJson(const Probes& probes, const Results& r) {
   if (probes.signature) out["signature"] = Utf8FromAnsi(r.signature);
   if (probes.report) {
     const std::vector<std::string> lines = ReportLines(r.report);
-    const ReportFields fields = ParseReport(lines);
+    // The SSID's lines (the last of the report) are the network's bytes.
+    const size_t ssid_from =
+        fields != nullptr && fields->ssid_line ? fields->ssid_line.value_or(lines.size()) : lines.size();
     Json report = Json::array();
     for (size_t i = 0; i < lines.size(); ++i) {
-      report.push_back(fields.ssid_line == i ? Utf8FromSsid(lines[i]) : Utf8FromAnsi(lines[i]));
+      report.push_back(i >= ssid_from ? Utf8FromSsid(lines[i]) : Utf8FromAnsi(lines[i]));
     }
     out["report"] = report;
   }
   return out;
 }
 
-Json ReportFieldsJson(const std::vector<std::string>& lines) {
-  const ReportFields f = ParseReport(lines);
+Json ReportFieldsJson(const ReportFields& f) {
   Json out = Json::object();
   out["screen_width"] = OrNull(f.screen_width);
   out["screen_height"] = OrNull(f.screen_height);

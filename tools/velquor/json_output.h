@@ -14,15 +14,17 @@
 #include <nlohmann/json.hpp>
 
 #include "command_line.h"
+#include "report_fields.h"
 #include "results.h"
 
 constexpr int kJsonFormatVersion = 2;
 
 // The keys of the probes that ran, in the order of the README's table.
-nlohmann::ordered_json ResultsJson(const Probes& probes, const Results& results);
+// `fields` (the report's, when it ran) tells which line is the SSID.
+nlohmann::ordered_json ResultsJson(const Probes& probes, const Results& results, const ReportFields* fields);
 
 // The report's typed fields (report_fields.h); absent fields are null.
-nlohmann::ordered_json ReportFieldsJson(const std::vector<std::string>& lines);
+nlohmann::ordered_json ReportFieldsJson(const ReportFields& fields);
 
 nlohmann::ordered_json DebugJson(const std::vector<std::string>& messages);
 

@@ -2,7 +2,10 @@
 //
 //   velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--] COMMAND
 //   COMMAND: name | serial | mac | signature | report | all | explain | capture | help
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +15,7 @@
 #include "json_output.h"
 #include "library_version.h"
 #include "machine_option.h"
+#include "report_fields.h"
 #include "results.h"
 
 #ifndef VELQUOR_VERSION
@@ -34,25 +38,49 @@ int Fail(bool json, const std::string& message, int code) {
   return code;
 }
 
+// The report's text into the tool's report buffer, which has the room of
+// every report.
+void CopyReportText(const std::string& text, Results& results) {
+  const size_t length = std::min(text.size(), sizeof results.report - 1);
+  std::memcpy(results.report, text.data(), length);
+  results.report[length] = '\0';
+}
+
 void PrintVersions() {
   std::printf("velquor %s\n", VELQUOR_VERSION);
   const std::string library = LibraryVersion();
   std::printf("libVelquor %s\n", library.empty() ? "(version unknown)" : library.c_str());
 }
 
+// The library explains its own signature, in the one call that made it.
 int Explain(const CommandLine& line, const DebugCapture& capture) {
-  const Explanation explanation = ExplainSignature(capture);
+  const std::optional<Explanation> explanation = ExplainSignature();
+  if (!explanation) return Fail(line.json, "a library call returned an error", kExitCallFailed);
   const std::vector<std::string> messages = capture.Messages();
   if (line.json) {
     nlohmann::ordered_json out = nlohmann::ordered_json::object();
     if (line.debug) out["debug"] = DebugJson(messages);
-    out["explanation"] = ExplanationJson(explanation);
+    out["explanation"] = ExplanationJson(*explanation);
     WriteJson(stdout, out);
   } else {
-    PrintExplanation(explanation);
+    PrintExplanation(*explanation);
     if (line.debug) PrintDebugLines(messages);
   }
   return kExitOk;
+}
+
+// Under --json the report and its fields come from one call of the
+// library, which gives both; the plain layout needs the report alone.
+bool CollectJsonResults(const Probes& probes, Results& results, std::optional<ReportWithFields>& report) {
+  Probes others = probes;
+  others.report = false;
+  bool ok = CollectResults(others, results);
+  if (probes.report) {
+    report = ReadReportFields();
+    ok &= report.has_value();
+    if (report) CopyReportText(report->text, results);
+  }
+  return ok;
 }
 
 }  // namespace
@@ -84,13 +112,14 @@ int main(int argc, char** argv) {
   if (line.action == CommandLine::Action::Explain) return Explain(line, capture);
 
   Results results;
-  const bool ok = CollectResults(line.probes, results);
+  std::optional<ReportWithFields> report;
+  const bool ok = line.json ? CollectJsonResults(line.probes, results, report) : CollectResults(line.probes, results);
   const std::vector<std::string> messages = capture.Messages();
 
   if (line.json) {
-    nlohmann::ordered_json out = ResultsJson(line.probes, results);
+    nlohmann::ordered_json out = ResultsJson(line.probes, results, report ? &report->fields : nullptr);
     if (line.debug) out["debug"] = DebugJson(messages);
-    if (line.probes.report) out["report_fields"] = ReportFieldsJson(ReportLines(results.report));
+    if (line.probes.report) out["report_fields"] = ReportFieldsJson(report ? report->fields : ReportFields());
     WriteJson(stdout, out);
   } else {
     PrintPlain(line.probes, line.command == "all", results, line.debug ? &messages : nullptr);

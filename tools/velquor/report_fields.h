@@ -1,26 +1,14 @@
-// The PC report read back into typed fields, from its lines alone.
-//
-// The report's sections come in a fixed order, and all but the first two
-// and the disk space may be missing:
-//   "Screen resolution: W*H"         always
-//   "64 bits" or "32 bits"           always
-//   the operating system             one line, when WMI answered
-//   the display adapters             one line per display named DISPLAY1
-//   "Hard disk, total space:T.TGB, free space:F.FGB"   always
-//   the disk models "A;B;"           one line, when WMI answered
-//   "LAN" and the adapter's description, or "WLAN" and the SSID of the
-//   first network in sight (none without one), or nothing at all
-//
-// The lines between the word size and the disk space are the operating
-// system and the display adapters, which no text tells apart. The reader
-// takes the first of them for the operating system exactly when the
-// disk-model line is there: both lines come from WMI, and when WMI answers
-// there is one operating system. Otherwise they are all display adapters.
+// The PC report's typed fields, as the loaded library gives them
+// (SYS_GetUserPCFields): each section read from its own text inside the
+// library, so that no line of the report is placed by guessing. The tool
+// only carries them over into its own layout.
 #pragma once
 
 #include <optional>
 #include <string>
 #include <vector>
+
+#include <nlohmann/json.hpp>
 
 struct ReportFields {
   std::optional<int> screen_width, screen_height;
@@ -32,9 +20,17 @@ struct ReportFields {
   std::optional<std::string> network_kind;              // "LAN" or "WLAN"
   std::optional<std::string> network_adapter;           // the description after "LAN"
   std::optional<std::string> ssid;                      // the line after "WLAN"
-  std::optional<size_t> ssid_line;                      // its index among the lines
+  std::optional<size_t> ssid_line;                      // where the SSID begins among the report's lines
 };
 
-// Reads what it can: a line that is not where or as the report's rules
-// say leaves its field empty. Texts keep the bytes of the report.
-ReportFields ParseReport(const std::vector<std::string>& lines);
+struct ReportWithFields {
+  std::string text;  // the report, as SYS_GetUserPCInfo writes it
+  ReportFields fields;
+};
+
+// The library's fields document read into the tool's fields; none when it
+// is not one of format 1 or later. Texts keep the bytes of the report.
+std::optional<ReportWithFields> ReportFieldsFromDocument(const nlohmann::json& document);
+
+// Asks the loaded library; none when its export failed.
+std::optional<ReportWithFields> ReadReportFields();

@@ -31,6 +31,8 @@ const VelquorDll& Dll() {
     Resolve(d.module, "HD_GetComputerName", d.HD_GetComputerName);
     Resolve(d.module, "HD_Velquor", d.HD_Velquor);
     Resolve(d.module, "SYS_GetUserPCInfo", d.SYS_GetUserPCInfo);
+    Resolve(d.module, "HD_ExplainVelquor", d.HD_ExplainVelquor);
+    Resolve(d.module, "SYS_GetUserPCFields", d.SYS_GetUserPCFields);
     return d;
   }();
   if (dll.module == nullptr) std::abort();

@@ -13,6 +13,7 @@
 struct VelquorDll {
   using SerialFn = int(__stdcall*)(char*, char*);
   using TextFn = int(__stdcall*)(char*);
+  using DocumentFn = int(__stdcall*)(char*, int);
 
   HMODULE module = nullptr;
   SerialFn HD_GetHDSerial = nullptr;
@@ -20,10 +21,12 @@ struct VelquorDll {
   TextFn HD_GetComputerName = nullptr;
   TextFn HD_Velquor = nullptr;
   TextFn SYS_GetUserPCInfo = nullptr;
+  DocumentFn HD_ExplainVelquor = nullptr;
+  DocumentFn SYS_GetUserPCFields = nullptr;
 };
 
 // libVelquor.dll from the working directory, loaded once; the test fails
-// at once when it or one of its five exports is missing.
+// at once when it or one of its exports is missing.
 const VelquorDll& Dll();
 
 // The names in a loaded module's export table, in table order.

@@ -2,6 +2,8 @@
 
 #include <limits>
 
+#include "probe/utf8_sequence.h"
+
 namespace linux_platform::live {
 namespace {
 
@@ -443,31 +445,10 @@ bool IsUsbDeviceName(std::string_view name) {
 
 std::string ValidUtf8(std::string_view text) {
   std::string out(text);
-  size_t i = 0;
-  while (i < out.size()) {
-    const auto byte = [&](size_t k) { return static_cast<unsigned char>(out[k]); };
-    const unsigned char lead = byte(i);
-    size_t length = 0;
-    unsigned char low = 0x80, high = 0xBF;  // the allowed range of the second byte
-    if (lead < 0x80) {
-      length = 1;
-    } else if (lead >= 0xC2 && lead <= 0xDF) {
-      length = 2;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-      length = 3;
-      if (lead == 0xE0) low = 0xA0;
-      if (lead == 0xED) high = 0x9F;  // no surrogates
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-      length = 4;
-      if (lead == 0xF0) low = 0x90;
-      if (lead == 0xF4) high = 0x8F;
-    }
-    bool valid = length != 0 && i + length <= out.size();
-    for (size_t k = 1; valid && k < length; ++k) {
-      const unsigned char c = byte(i + k);
-      valid = k == 1 ? (c >= low && c <= high) : (c >= 0x80 && c <= 0xBF);
-    }
-    if (!valid) {
+  const auto* bytes = reinterpret_cast<const unsigned char*>(out.data());
+  for (size_t i = 0; i < out.size();) {
+    const size_t length = Utf8SequenceLength(bytes + i, out.size() - i);
+    if (length == 0) {
       out[i++] = '?';
       continue;
     }

@@ -16,6 +16,7 @@
 #include <tuple>
 
 #include "live/live_snapshot.h"
+#include "net/network_registry_names.h"
 
 namespace linux_platform::live {
 namespace {
@@ -24,11 +25,6 @@ constexpr uint32_t kArphrdEther = 1;
 constexpr uint32_t kArphrdPpp = 512;
 constexpr uint32_t kArphrdLoopback = 772;
 
-constexpr const char* kNetworkKey =
-    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-constexpr const char* kClassKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
-constexpr uint32_t kNcfVirtual = 0x1;
-constexpr uint32_t kNcfPhysical = 0x4;
 constexpr uint64_t kIffUp = 0x1, kIffSlave = 0x800;
 
 // Link kinds of pseudo-devices: no traffic of their own leaves the machine
@@ -220,8 +216,8 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
 }
 
 void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine) {
-  RegistryKey& connections = machine.registry.local_machine.Key(kNetworkKey);
-  RegistryKey& classes = machine.registry.local_machine.Key(kClassKey);
+  RegistryKey& connections = machine.registry.local_machine.Key(kNetworkConnectionsKey);
+  RegistryKey& classes = machine.registry.local_machine.Key(kAdapterClassKey);
   unsigned number = 0;
   for (const InterfaceFacts& facts : interfaces) {
     AdapterModel adapter;
