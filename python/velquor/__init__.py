@@ -14,22 +14,30 @@ gives the library's bytes back. The get_* functions give the bytes as they
 are.
 
 The library is the copy beside this package, or the one that
-$VELQUOR_LIBRARY or velquor.load(path) names."""
+$VELQUOR_LIBRARY or velquor.load(path) names. velquor.Velquor(...) asks
+one library, or the replay library about the machine of a profile:
+
+    velquor.Velquor(replay_profile="sample-desktop.json").signature()"""
 import codecs
 import ctypes
 import os
+from typing import Callable, Optional, Tuple, TypeVar
+
+from . import _library
 
 from ._library import (COMPUTER_NAME_BUFFER_SIZE, EXPORTS, LIBRARY_NAME, MAC_BUFFER_SIZE, MODEL_BUFFER_SIZE,
-                       REPORT_EXTRA_SIZE, SERIAL_BUFFER_SIZE, SIGNATURE_BUFFER_SIZE, VelquorError, default_path,
+                       REPLAY_LIBRARY_NAME, REPORT_EXTRA_SIZE, SERIAL_BUFFER_SIZE, SIGNATURE_BUFFER_SIZE, VelquorError,
+                       default_path, default_replay_path,
                        get_computer_name, get_hd_serial, get_mac_addr, get_signature, get_user_pc_info, library,
                        load)
 from .report import OS_NAMES, Report, parse as parse_report
 from ._version import __version__
 
 ERRORS = "surrogateescape"
+T = TypeVar("T")
 
 
-def encoding():
+def encoding() -> str:
     """The codec of the library's texts: 'cpN' for the ANSI code page N on
     Windows, 'utf-8' elsewhere."""
     if os.name == "nt":
@@ -42,37 +50,12 @@ def encoding():
     return "utf-8"
 
 
-def decode(data):
+def decode(data: bytes) -> str:
     """The library's bytes as text (see the module's notes)."""
     return data.decode(encoding(), ERRORS)
 
 
-def disk():
-    """(serial, model) of the first disk that answers; both empty when none does."""
-    serial, model = get_hd_serial()
-    return decode(serial), decode(model)
-
-
-def mac():
-    """MAC address of the first wired PCI adapter, else of the last wireless
-    one, as 00-1A-2B-3C-4D-5E; empty when none qualifies."""
-    return decode(get_mac_addr())
-
-
-def computer_name():
-    """The computer's NetBIOS name."""
-    return decode(get_computer_name())
-
-
-def signature():
-    """The machine signature, 32 lower-case hex digits: the MD5 of the disk
-    serial and a MAC joined by "|". The MAC is HD_GetMACAddr's, except when
-    that one is empty or 00-00-00-00-00-00: then it is the MAC of the
-    adapter that a walk over all adapters settles on."""
-    return decode(get_signature())
-
-
-def os_release_name(path="/etc/os-release"):
+def os_release_name(path: str = "/etc/os-release") -> Optional[str]:
     """PRETTY_NAME of os-release (what the Linux library reports as the
     operating system), or None."""
     try:
@@ -89,16 +72,104 @@ def os_release_name(path="/etc/os-release"):
     return None
 
 
-def report():
-    """The PC report, parsed: a Report with its lines and typed fields. On
-    Linux a first line that is the system's PRETTY_NAME counts as the
-    operating system too."""
-    names = OS_NAMES if os.name == "nt" else OS_NAMES + (os_release_name(),)
-    return parse_report(decode(get_user_pc_info()), os_names=names)
+class Velquor:
+    """The five exports of one library, decoded.
+
+    Velquor()                          the library that load() or
+                                       default_path() gives
+    Velquor(library_path=PATH)         the library at PATH
+    Velquor(replay_profile=PROFILE)    the replay library (Linux), made to
+                                       answer for the machine of a JSON
+                                       profile, as `velquor --machine
+                                       PROFILE` does
+    Velquor(replay_root=DIR)           the replay library, answering for
+                                       the Linux tree below DIR
+
+    A profile or tree that the replay library refuses raises VelquorError
+    with its reason. The replay library answers for one machine at a time
+    in a process: each call of an instance makes it answer for that
+    instance's machine first."""
+
+    def __init__(self, library_path: Optional[str] = None, replay_profile: Optional[str] = None,
+                 replay_root: Optional[str] = None) -> None:
+        if sum(x is not None for x in (library_path, replay_profile, replay_root)) > 1:
+            raise ValueError("give at most one of library_path, replay_profile and replay_root")
+        self._replay: Optional[Tuple[str, str]] = None
+        self._library: Optional[ctypes.CDLL] = None
+        if replay_profile is not None:
+            self._replay = ("profile", os.fspath(replay_profile))
+        elif replay_root is not None:
+            self._replay = ("root", os.fspath(replay_root))
+        elif library_path is not None:
+            self._library = _library._open(os.fspath(library_path), replay=False)
+        if self._replay is not None:
+            _library.use_replay_machine(*self._replay)
+
+    def _ask(self, call: Callable[[ctypes.CDLL], T]) -> T:
+        with _library._lock:
+            if self._replay is not None:
+                _library.use_replay_machine(*self._replay)
+                return call(_library.replay_library())
+            return call(self._library or library())
+
+    def disk(self) -> Tuple[str, str]:
+        """(serial, model) of the first disk that answers; both empty when none does."""
+        serial, model = self._ask(lambda lib: get_hd_serial(lib))
+        return decode(serial), decode(model)
+
+    def mac(self) -> str:
+        """MAC address of the first wired PCI adapter, else of the last
+        wireless one, as 00-1A-2B-3C-4D-5E; empty when none qualifies."""
+        return decode(self._ask(lambda lib: get_mac_addr(lib)))
+
+    def computer_name(self) -> str:
+        """The computer's NetBIOS name."""
+        return decode(self._ask(lambda lib: get_computer_name(lib)))
+
+    def signature(self) -> str:
+        """The machine signature, 32 lower-case hex digits: the MD5 of the
+        disk serial and a MAC joined by "|". The MAC is HD_GetMACAddr's,
+        except when that one is empty or 00-00-00-00-00-00: then it is the
+        MAC of the adapter that a walk over all adapters settles on."""
+        return decode(self._ask(lambda lib: get_signature(lib)))
+
+    def report(self) -> Report:
+        """The PC report, parsed: a Report with its lines and typed fields.
+        On Linux a first line that is the system's PRETTY_NAME counts as
+        the operating system too."""
+        names = OS_NAMES if os.name == "nt" else OS_NAMES + (os_release_name(),)
+        return parse_report(decode(self._ask(lambda lib: get_user_pc_info(target=lib))), os_names=names)
+
+
+def disk() -> Tuple[str, str]:
+    """(serial, model) of the first disk that answers; both empty when none does."""
+    return Velquor().disk()
+
+
+def mac() -> str:
+    """MAC address of the first wired PCI adapter, else of the last wireless
+    one, as 00-1A-2B-3C-4D-5E; empty when none qualifies."""
+    return Velquor().mac()
+
+
+def computer_name() -> str:
+    """The computer's NetBIOS name."""
+    return Velquor().computer_name()
+
+
+def signature() -> str:
+    """The machine signature, 32 lower-case hex digits (see Velquor.signature)."""
+    return Velquor().signature()
+
+
+def report() -> Report:
+    """The PC report, parsed (see Velquor.report)."""
+    return Velquor().report()
 
 
 __all__ = ["OS_NAMES", "os_release_name", "COMPUTER_NAME_BUFFER_SIZE", "EXPORTS", "LIBRARY_NAME", "MAC_BUFFER_SIZE", "MODEL_BUFFER_SIZE",
-           "REPORT_EXTRA_SIZE", "SERIAL_BUFFER_SIZE", "SIGNATURE_BUFFER_SIZE", "Report", "VelquorError",
+           "REPORT_EXTRA_SIZE", "SERIAL_BUFFER_SIZE", "SIGNATURE_BUFFER_SIZE", "Report", "Velquor", "VelquorError", "REPLAY_LIBRARY_NAME",
+           "default_replay_path",
            "__version__", "computer_name", "decode", "default_path", "disk", "encoding", "get_computer_name",
            "get_hd_serial", "get_mac_addr", "get_signature", "get_user_pc_info", "library", "load", "mac",
            "parse_report", "report", "signature"]
