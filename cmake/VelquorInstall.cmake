@@ -95,16 +95,16 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/package-config/velquor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
 
-# The Python wheel, carrying this build's library (see python/build_wheel.py).
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_Interpreter_FOUND)
-  if(WIN32)
-    set(velquor_wheel_args --platform windows --notices ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt)
-  else()
-    set(velquor_wheel_args --platform linux --strip ${CMAKE_STRIP})
-  endif()
-  add_custom_target(wheel
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/python/build_wheel.py ${velquor_wheel_args}
-            --library $<TARGET_FILE:velquor> --out-dir ${PROJECT_BINARY_DIR}/package
-    DEPENDS velquor VERBATIM COMMENT "Writing the velquor wheel")
+# The Python packages of this build (hatchling, through scripts/make-packages.py):
+# the sdist and the manylinux wheel on Linux, the win_amd64 wheel on
+# Windows. The npm and NuGet packages carry both builds' libraries:
+# scripts/make-packages.py --linux-build DIR --windows-build DIR --out DIR.
+if(WIN32)
+  set(velquor_build_option --windows-build)
+else()
+  set(velquor_build_option --linux-build)
 endif()
+add_custom_target(wheel
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/make-packages.py ${velquor_build_option} ${PROJECT_BINARY_DIR}
+          --only python --out ${PROJECT_BINARY_DIR}/package
+  DEPENDS velquor $<TARGET_NAME_IF_EXISTS:velquor_replay> VERBATIM COMMENT "Writing the velquor Python packages")

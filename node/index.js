@@ -48,7 +48,7 @@ function defaultReplayPath() {
 }
 
 // __stdcall is the header's convention; on x64 Windows it is the only one.
-const CONVENTION = process.platform === 'win32' ? '__stdcall' : '';
+const CONVENTION = process.platform === 'win32' ? '__stdcall' : null;
 
 function open(file, replay) {
   let library;
@@ -57,7 +57,8 @@ function open(file, replay) {
   } catch (error) {
     throw new VelquorError(`cannot load ${replay ? 'libVelquorReplay' : 'libVelquor'} from ${file}: ${error.message}`);
   }
-  const fn = (name, params) => library.func(CONVENTION, name, 'int', params);
+  const fn = (name, params) =>
+    CONVENTION ? library.func(CONVENTION, name, 'int', params) : library.func(name, 'int', params);
   const exports = {
     HD_GetHDSerial: fn('HD_GetHDSerial', ['_Out_ uint8_t *', '_Out_ uint8_t *']),
     HD_GetMACAddr: fn('HD_GetMACAddr', ['_Out_ uint8_t *']),

@@ -18,10 +18,11 @@ set -euo pipefail
 want=${1:-all}
 
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine
-                  googletest python3 python3-jsonschema nlohmann-json3-dev clang clang-tools-14 llvm lld)
+                  googletest python3 python3-jsonschema python3-hatchling python3-build nlohmann-json3-dev clang
+                  clang-tools-14 llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
                  zip unzip pkg-config mono-mcs mono-runtime python3-venv python3-pytest iproute2
-                 linux-libc-dev)
+                 linux-libc-dev twine binutils nodejs npm nuget)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")

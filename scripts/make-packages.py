@@ -6,7 +6,7 @@
   velquor-V.tgz                                          (npm pack of node/)
   Velquor.V.nupkg                                        (nuget pack of dotnet/Velquor.nuspec)
 
-usage: make-packages.py --linux-build DIR [--windows-build DIR] --out DIR
+usage: make-packages.py [--linux-build DIR] [--windows-build DIR] --out DIR [--only python|npm|nuget]...
 
 DIR are build folders of the linux and windows presets. The npm and NuGet
 packages carry the libraries of both when both are given (linux-x64 and
@@ -91,7 +91,8 @@ def npm_package(libraries, out, scratch, env):
 def normalized_nupkg(packed, target, epoch):
     """nuget names the core-properties part after a new GUID and stamps each
     entry with the time of packing: the same package is rewritten with the
-    part named after the package and every entry at the epoch's time."""
+    part named after the package, every entry at the epoch's time and no
+    name of the packing machine's system."""
     with zipfile.ZipFile(packed) as z:
         entries = [(info.filename, z.read(info.filename)) for info in z.infolist()]
     old = next(n for n, _ in entries if n.endswith(".psmdcp"))
@@ -101,6 +102,8 @@ def normalized_nupkg(packed, target, epoch):
         for name, data in entries:
             if name == old:
                 name = new
+                # It names the packing machine's system and its version.
+                data = re.sub(rb"<lastModifiedBy>[^<]*</lastModifiedBy>", b"<lastModifiedBy>NuGet</lastModifiedBy>", data)
             elif name == "_rels/.rels":
                 data = data.replace(old.encode(), new.encode())
             info = zipfile.ZipInfo(name, date_time=date)
@@ -136,7 +139,7 @@ def nuget_package(libraries, out, scratch, epoch, env):
 
 def main(argv):
     parser = argparse.ArgumentParser(description="Writes the Python, npm and NuGet packages.")
-    parser.add_argument("--linux-build", required=True)
+    parser.add_argument("--linux-build")
     parser.add_argument("--windows-build")
     parser.add_argument("--out", required=True)
     parser.add_argument("--only", choices=("python", "npm", "nuget"), action="append",
@@ -147,11 +150,13 @@ def main(argv):
     env = dict(os.environ, SOURCE_DATE_EPOCH=str(max(epoch, 315532800)), PYTHONDONTWRITEBYTECODE="1")
     os.makedirs(args.out, exist_ok=True)
     with tempfile.TemporaryDirectory(prefix="velquor-packages-") as scratch:
-        if "python" in kinds:
+        if "python" in kinds and args.linux_build:
             python_packages(args.linux_build, args.out, [], env)
-            if args.windows_build:
-                python_packages(args.windows_build, args.out, ["--wheel"], env)
-        libraries = natives(args.linux_build, args.windows_build, scratch)
+        if "python" in kinds and args.windows_build:
+            python_packages(args.windows_build, args.out, ["--wheel"], env)
+        if ("npm" in kinds or "nuget" in kinds) and not args.linux_build:
+            parser.error("the npm and NuGet packages need --linux-build")
+        libraries = natives(args.linux_build, args.windows_build, scratch) if args.linux_build else {}
         if "npm" in kinds:
             npm_package(libraries, args.out, scratch, env)
         if "nuget" in kinds:

@@ -1,5 +1,5 @@
-"""The Python wheels, written by python/build_wheel.py from the build's
-library.
+"""The Python wheels, written by hatchling (scripts/make-packages.py)
+from the build's library.
 
   Linux    the wheel installs offline into a fresh venv (pip --no-index,
            no build step) and the package's own tests (python/tests) pass
@@ -10,6 +10,7 @@ library.
 import base64
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,27 +26,32 @@ VELQUOR-DESK DWW-AC1V3254768 WDC WD10EZEX-08WN4A0 00-1A-2B-3C-4D-5E 4e3280a14f6b
 LAN Intel(R) Ethernet Connection I219-V None
 """
 
-PACKAGE = ["velquor/__init__.py", "velquor/_library.py", "velquor/_version.py", "velquor/report.py"]
+PACKAGE = ["velquor/__init__.py", "velquor/__main__.py", "velquor/_library.py", "velquor/_version.py",
+           "velquor/py.typed", "velquor/report.py", "velquor/velquor-output.schema.json"]
 
 
-def expected_listing(version, library, notices):
+def expected_listing(version, libraries):
     dist = "velquor-%s.dist-info/" % version
-    names = PACKAGE + ["velquor/" + library] + [dist + n for n in ("LICENSE", "METADATA", "RECORD", "WHEEL")]
-    if notices:
-        names.append(dist + "THIRD-PARTY-NOTICES.txt")
+    names = PACKAGE + ["velquor/" + library for library in libraries]
+    names += [dist + n for n in ("licenses/LICENSE", "licenses/THIRD-PARTY-NOTICES.txt", "METADATA", "RECORD",
+                                 "WHEEL")]
     return sorted(names)
 
 
-def check_wheel(path, version, tag, library, notices):
+def check_wheel(path, version, tag, library, notices, source_dir):
     """The listing, the WHEEL tag, and every RECORD line's hash and size."""
     with zipfile.ZipFile(path) as z:
         names = sorted(z.namelist())
         support.expect_equal("files in " + os.path.basename(path), "\n".join(names) + "\n",
-                             "\n".join(expected_listing(version, library, notices)) + "\n")
+                             "\n".join(expected_listing(version, libraries_of(library))) + "\n")
         dist = "velquor-%s.dist-info/" % version
         wheel = z.read(dist + "WHEEL").decode()
-        support.expect_equal("WHEEL", wheel, "Wheel-Version: 1.0\nGenerator: velquor build_wheel.py\n"
-                                             "Root-Is-Purelib: false\nTag: py3-none-%s\n" % tag)
+        support.expect_equal("WHEEL", re.sub(r"Generator: hatchling [0-9.]+", "Generator: hatchling", wheel),
+                             "Wheel-Version: 1.0\nGenerator: hatchling\nRoot-Is-Purelib: false\nTag: py3-none-%s\n" % tag)
+        for name, original in (("licenses/THIRD-PARTY-NOTICES.txt", notices),
+                               ("licenses/LICENSE", os.path.join(source_dir, "LICENSE"))):
+            with open(original, "rb") as f:
+                support.expect("the wheel's %s is the source tree's" % name, z.read(dist + name) == f.read())
         metadata = z.read(dist + "METADATA").decode()
         support.expect("METADATA names velquor %s:\n%s" % (version, metadata),
                        "\nName: velquor\nVersion: %s\n" % version in metadata)
@@ -61,6 +67,10 @@ def check_wheel(path, version, tag, library, notices):
             want = ("", "") if name == dist + "RECORD" else (digest, str(len(data)))
             support.expect_equal("RECORD line of " + name, record.get(name), want)
         return z.read("velquor/" + library)
+
+
+def libraries_of(library):
+    return [library] if library.endswith(".dll") else ["libVelquor.so", "libVelquorReplay.so"]
 
 
 def linux(args, host, wheel):
@@ -110,16 +120,17 @@ def main():
     host = support.Runner()
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
-    command = [sys.executable, os.path.join(args.source_dir, "python", "build_wheel.py"), "--platform", args.platform,
-               "--library", args.library, "--out-dir", args.work_dir]
-    if args.notices:
-        command += ["--notices", args.notices]
-    if args.strip:
-        command += ["--strip", args.strip]
-    wheel = support.run_checked(host, command, "build_wheel.py").strip()
-    tag, library = ("win_amd64", "libVelquor.dll") if args.platform == "windows" else ("linux_x86_64", "libVelquor.so")
-    support.expect_equal("the wheel's name", os.path.basename(wheel), "velquor-%s-py3-none-%s.whl" % (args.version, tag))
-    carried = check_wheel(wheel, args.version, tag, library, args.notices)
+    out = os.path.join(args.work_dir, "packages")
+    which = "--windows-build" if args.platform == "windows" else "--linux-build"
+    support.run_checked(host, [args.venv_python, os.path.join(args.source_dir, "scripts", "make-packages.py"), which,
+                               args.build_dir, "--only", "python", "--out", out], "make-packages.py --only python",
+                        env={"STRIP": args.strip} if args.strip else {})
+    tag, library = ("win_amd64", "libVelquor.dll") if args.platform == "windows" else ("manylinux_2_34_x86_64",
+                                                                                      "libVelquor.so")
+    wheels = sorted(n for n in os.listdir(out) if n.endswith(".whl"))
+    support.expect_equal("the wheels", wheels, ["velquor-%s-py3-none-%s.whl" % (args.version, tag)])
+    wheel = os.path.join(out, wheels[0])
+    carried = check_wheel(wheel, args.version, tag, library, args.notices, args.source_dir)
     print("== " + os.path.basename(wheel))
     with zipfile.ZipFile(wheel) as z:
         for info in sorted(z.infolist(), key=lambda i: i.filename):
