@@ -43,10 +43,12 @@ else()
   set(VELQUOR_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VELQUOR_DOC_DIR})
-if(WIN32)
-  # The static runtime inside the DLL and the tool.
-  install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${VELQUOR_DOC_DIR})
-endif()
+# The static runtime inside the DLL and the tool, and the JSON library in
+# the tool (and the Linux libraries).
+install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${VELQUOR_DOC_DIR})
+# What `velquor --json` writes, as a JSON Schema.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/velquor/velquor-output.schema.json
+  DESTINATION ${CMAKE_INSTALL_DATADIR}/velquor)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md DESTINATION ${VELQUOR_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/c/velquor_example.c DESTINATION ${VELQUOR_DOC_DIR}/examples/c)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/python/velquor_example.py DESTINATION ${VELQUOR_DOC_DIR}/examples/python)
@@ -61,8 +63,12 @@ if(WIN32)
     PACKAGE binutils-mingw-w64-x86-64 FOR "the MSVC import library")
   set(VELQUOR_MSVC_IMPORT_LIB ${PROJECT_BINARY_DIR}/lib/Velquor.lib)
   add_custom_command(OUTPUT ${VELQUOR_MSVC_IMPORT_LIB}
+    # dlltool names the library's members and its _head_ symbol after the
+    # output path as given: a bare name in the library's own folder keeps
+    # the build folder out of them.
     COMMAND ${VELQUOR_DLLTOOL} --machine i386:x86-64 --input-def ${PROJECT_SOURCE_DIR}/src/velquor.def
-            --dllname libVelquor.dll --output-lib ${VELQUOR_MSVC_IMPORT_LIB}
+            --dllname libVelquor.dll --output-lib Velquor.lib
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/lib
     DEPENDS ${PROJECT_SOURCE_DIR}/src/velquor.def
     COMMENT "Making the import library for MSVC linkers (Velquor.lib)")
   add_custom_target(velquor_msvc_import_lib ALL DEPENDS ${VELQUOR_MSVC_IMPORT_LIB})
