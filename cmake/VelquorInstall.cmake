@@ -85,7 +85,7 @@ if(WIN32)
   set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
   # Beside the archive: the debug archive and the SHA-256 sums.
   set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_extras.cmake)
-  set(CPACK_VELQUOR_DLL_DEBUG_FILE ${VELQUOR_DLL_DEBUG_FILE})
+  set(CPACK_VELQUOR_DEBUG_FILES ${VELQUOR_DLL_DEBUG_FILE} ${VELQUOR_TOOL_DEBUG_FILE})
   include(CPack)
 else()
   # The machine that the tool describes by default.

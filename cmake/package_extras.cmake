@@ -1,7 +1,8 @@
 # Run by cpack after it made the release archive (CPACK_POST_BUILD_SCRIPTS):
-# the debug archive beside it, which holds bin/libVelquor.dll.debug under
-# the same top folder (unpacked over the release, the debug file lands
-# beside the DLL, where .gnu_debuglink sends a debugger), and the SHA-256
+# the debug archive beside it, which holds bin/libVelquor.dll.debug and
+# bin/velquor.exe.debug under the same top folder (unpacked over the
+# release, each debug file lands beside its binary, where .gnu_debuglink
+# sends a debugger), and the SHA-256
 # sums of both archives in the layout that `sha256sum -c` reads.
 # The archive is still in cpack's work folder here; cpack copies it to
 # CPACK_PACKAGE_DIRECTORY afterwards, unchanged.
@@ -10,7 +11,7 @@ set(out_dir ${CPACK_PACKAGE_DIRECTORY})
 set(top ${CPACK_PACKAGE_FILE_NAME})
 set(stage ${CPACK_TOPLEVEL_DIRECTORY}/velquor-debug-stage)
 file(REMOVE_RECURSE ${stage})
-file(COPY ${CPACK_VELQUOR_DLL_DEBUG_FILE} DESTINATION ${stage}/${top}/bin)
+file(COPY ${CPACK_VELQUOR_DEBUG_FILES} DESTINATION ${stage}/${top}/bin)
 
 # The same bytes for the same debug file: every time in the entries (zip
 # keeps access and change times too) comes from SOURCE_DATE_EPOCH, which
