@@ -46,9 +46,10 @@ install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DEST
 # The static runtime inside the DLL and the tool, and the JSON library in
 # the tool (and the Linux libraries).
 install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${VELQUOR_DOC_DIR})
-# What `velquor --json` writes, as a JSON Schema.
+# What `velquor --json` writes and what a machine profile holds, as JSON
+# Schemas.
 install(FILES ${PROJECT_SOURCE_DIR}/tools/velquor/velquor-output.schema.json
-  DESTINATION ${CMAKE_INSTALL_DATADIR}/velquor)
+  ${PROJECT_SOURCE_DIR}/profiles/velquor-profile.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/velquor)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md DESTINATION ${VELQUOR_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/c/velquor_example.c DESTINATION ${VELQUOR_DOC_DIR}/examples/c)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/python/velquor_example.py DESTINATION ${VELQUOR_DOC_DIR}/examples/python)
