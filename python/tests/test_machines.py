@@ -3,8 +3,9 @@ what the exports give, the report parses into the fields its lines say;
 and without a profile, on whatever machine the library then describes,
 the answers agree with each other.
 
-Each profile runs in a process of its own, since the library reads
-VELQUOR_MACHINE when it starts. VELQUOR_TEST_PROFILES names the profiles
+Each profile runs in a process of its own, through the replay library
+(velquor.Velquor(replay_profile=...)); a profile that it refuses raises
+VelquorError with the library's reason. VELQUOR_TEST_PROFILES names the profiles
 folder; VELQUOR_TEST_TOOL, when set, is the velquor tool whose
 `--json all` every profile is compared with."""
 import hashlib
@@ -23,19 +24,21 @@ PROFILES = os.environ.get("VELQUOR_TEST_PROFILES") or os.path.join(
 TOOL = os.environ.get("VELQUOR_TEST_TOOL")
 
 ASK = """
-import json, velquor
-serial, model = velquor.disk()
-report = velquor.report()
-print(json.dumps({"computer_name": velquor.computer_name(), "disk_serial": serial, "disk_model": model,
-                  "mac_address": velquor.mac(), "signature": velquor.signature(), "report": report.lines,
-                  "fields": report.fields(), "raw_disk": [b.hex() for b in velquor.get_hd_serial()],
+import json, sys, velquor
+machine = velquor.Velquor(replay_profile=sys.argv[1])
+serial, model = machine.disk()
+report = machine.report()
+print(json.dumps({"computer_name": machine.computer_name(), "disk_serial": serial, "disk_model": model,
+                  "mac_address": machine.mac(), "signature": machine.signature(), "report": report.lines,
+                  "fields": report.fields(), "raw_disk": [b.hex() for b in velquor.get_hd_serial(velquor.replay_library())],
                   "version": velquor.__version__, "file": velquor.__file__}))
 """
 
 
 def ask(profile):
-    env = dict(os.environ, VELQUOR_MACHINE=os.path.join(PROFILES, profile))
-    done = subprocess.run([sys.executable, "-c", ASK], env=env, cwd=os.path.dirname(PROFILES),
+    env = {k: v for k, v in os.environ.items() if k != "VELQUOR_MACHINE"}
+    done = subprocess.run([sys.executable, "-c", ASK, os.path.join(PROFILES, profile)], env=env,
+                          cwd=os.path.dirname(PROFILES),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
     assert done.stderr == b""
@@ -104,6 +107,39 @@ def test_same_as_the_tool(profile):
     for key in ("computer_name", "disk_serial", "disk_model", "mac_address", "signature", "report"):
         assert (key, got[key]) == (key, expected[key])
     assert velquor.parse_report(expected["report"]).fields() == got["fields"]
+
+
+# (what the profile holds, the library's reason behind the file's name)
+REFUSED = [
+    ('{"sytem": {}}', "sytem: unknown key"),
+    ('{"system": {"computer_name": "A-NAME-OF-16-CHR"}}',
+     "system.computer_name: a computer name has at most 15 characters"),
+    ('{"network": {"adapters": [{"type": 6}]}}', "network.adapters[0].name: missing"),
+]
+
+
+@pytest.mark.parametrize("text, reason", REFUSED, ids=[r for _, r in REFUSED])
+def test_a_profile_that_the_library_refuses(tmp_path, text, reason):
+    path = tmp_path / "refused.json"
+    path.write_text(text, encoding="utf-8")
+    with pytest.raises(velquor.VelquorError) as refused:
+        velquor.Velquor(replay_profile=str(path))
+    assert str(refused.value) == "%s: %s" % (path, reason)
+
+
+def test_a_profile_that_is_not_there():
+    with pytest.raises(velquor.VelquorError) as refused:
+        velquor.Velquor(replay_profile="/nonexistent/profile.json")
+    assert str(refused.value) == "/nonexistent/profile.json: cannot be read"
+
+
+def test_one_replay_machine_after_another():
+    """The replay library answers for one machine at a time: each instance
+    makes it answer for its own before every call."""
+    desktop = velquor.Velquor(replay_profile=os.path.join(PROFILES, "sample-desktop.json"))
+    server = velquor.Velquor(replay_profile=os.path.join(PROFILES, "rich-server.json"))
+    assert [desktop.computer_name(), server.computer_name(), desktop.computer_name()] == [
+        "VELQUOR-DESK", ask("rich-server.json")["computer_name"], "VELQUOR-DESK"]
 
 
 def test_a_library_that_is_not_there():

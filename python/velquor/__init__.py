@@ -29,7 +29,7 @@ from ._library import (COMPUTER_NAME_BUFFER_SIZE, EXPORTS, LIBRARY_NAME, MAC_BUF
                        REPLAY_LIBRARY_NAME, REPORT_EXTRA_SIZE, SERIAL_BUFFER_SIZE, SIGNATURE_BUFFER_SIZE, VelquorError,
                        default_path, default_replay_path,
                        get_computer_name, get_hd_serial, get_mac_addr, get_signature, get_user_pc_info, library,
-                       load)
+                       load, replay_library)
 from .report import OS_NAMES, Report, parse as parse_report
 from ._version import __version__
 
@@ -172,4 +172,5 @@ __all__ = ["OS_NAMES", "os_release_name", "COMPUTER_NAME_BUFFER_SIZE", "EXPORTS"
            "default_replay_path",
            "__version__", "computer_name", "decode", "default_path", "disk", "encoding", "get_computer_name",
            "get_hd_serial", "get_mac_addr", "get_signature", "get_user_pc_info", "library", "load", "mac",
+           "replay_library",
            "parse_report", "report", "signature"]

@@ -1,4 +1,4 @@
-"""The published schema of machine profiles (profiles/velquor-profile.schema.json,
+"""The published schema of machine profiles (profiles/schema/velquor-profile.schema.json,
 checked with Debian's python3-jsonschema) and the replay library's own
 strict loader agree: every profile of profiles/ passes both, and each
 fault of the table below is refused by both, the schema at the same key
@@ -59,7 +59,7 @@ def main():
     args = support.arguments(("--replay-library", "libVelquorReplay.so"))
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
-    with open(os.path.join(args.source_dir, "profiles", "velquor-profile.schema.json"), encoding="utf-8") as f:
+    with open(os.path.join(args.source_dir, "profiles", "schema", "velquor-profile.schema.json"), encoding="utf-8") as f:
         schema = json.load(f)
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)
@@ -75,7 +75,7 @@ def main():
     profiles = []
     for folder in ("profiles", os.path.join("profiles", "fixtures")):
         profiles += sorted(os.path.join(folder, n) for n in os.listdir(os.path.join(args.source_dir, folder))
-                           if n.endswith(".json") and not n.endswith(".schema.json"))
+                           if n.endswith(".json"))
     for name in profiles:
         path = os.path.join(args.source_dir, name)
         with open(path, encoding="utf-8") as f:
