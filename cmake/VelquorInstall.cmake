@@ -49,7 +49,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${VELQUO
 # What `velquor --json` writes and what a machine profile holds, as JSON
 # Schemas.
 install(FILES ${PROJECT_SOURCE_DIR}/tools/velquor/velquor-output.schema.json
-  ${PROJECT_SOURCE_DIR}/profiles/schema/velquor-profile.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/velquor)
+  ${PROJECT_SOURCE_DIR}/tools/velquor/velquor-profile.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/velquor)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md DESTINATION ${VELQUOR_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/c/velquor_example.c DESTINATION ${VELQUOR_DOC_DIR}/examples/c)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/python/velquor_example.py DESTINATION ${VELQUOR_DOC_DIR}/examples/python)

@@ -1,4 +1,4 @@
-"""The published schema of machine profiles (profiles/schema/velquor-profile.schema.json,
+"""The published schema of machine profiles (tools/velquor/velquor-profile.schema.json,
 checked with Debian's python3-jsonschema) and the replay library's own
 strict loader agree: every profile of profiles/ passes both, and each
 fault of the table below is refused by both, the schema at the same key
@@ -59,7 +59,7 @@ def main():
     args = support.arguments(("--replay-library", "libVelquorReplay.so"))
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
-    with open(os.path.join(args.source_dir, "profiles", "schema", "velquor-profile.schema.json"), encoding="utf-8") as f:
+    with open(os.path.join(args.source_dir, "tools", "velquor", "velquor-profile.schema.json"), encoding="utf-8") as f:
         schema = json.load(f)
     jsonschema.Draft202012Validator.check_schema(schema)
     validator = jsonschema.Draft202012Validator(schema)

@@ -1,15 +1,15 @@
 """Two builds of the same sources in different folders give the same
-release, byte for byte: the sources are copied to another folder and
-built there in build folders of other names (the Windows DLL and tool,
-and the Linux libraries that the wheels, the npm and the NuGet packages
-carry); then each side writes its whole release under SOURCE_DATE_EPOCH
-and every file of the two is compared:
+release, byte for byte: the sources are copied twice, to folders of
+different names, and each copy is built in build folders of other names
+(the Windows DLL and tool, and the Linux libraries that the wheels, the
+npm and the NuGet packages carry); then each side writes its whole release
+under SOURCE_DATE_EPOCH and every file of the two is compared:
 
   cpack                    libVelquor-V-win64.zip, -debug.zip, .sha256
   scripts/make-packages.py the sdist, both wheels, the npm tarball, the .nupkg
 and the binaries themselves (libVelquor.dll, velquor.exe and their debug
-files, Velquor.lib). This build is the first side's Windows build; its
-Linux build is made here, beside the second side's."""
+files, Velquor.lib). Both copies are taken first, so that the two sides
+see the same sources even while the tree is edited."""
 import os
 import shutil
 
@@ -71,17 +71,19 @@ def main():
                              ("--system-python", "Debian's Python, with hatchling"), ("--version", "the version"))
     host = support.Runner()
     shutil.rmtree(args.work_dir, ignore_errors=True)
-    first_linux = os.path.join(args.work_dir, "first-linux")
-    build(host, args, args.source_dir, first_linux, windows=False)
-    source = os.path.join(args.work_dir, "another-source-folder")
-    source_copy(args.source_dir, source)
-    second_windows = os.path.join(args.work_dir, "second-windows-build")
-    second_linux = os.path.join(args.work_dir, "second-linux-build")
-    build(host, args, source, second_windows, windows=True)
-    build(host, args, source, second_linux, windows=False)
-
-    first = release(host, args, args.source_dir, args.build_dir, first_linux, os.path.join(args.work_dir, "first"))
-    second = release(host, args, source, second_windows, second_linux, os.path.join(args.work_dir, "second"))
+    sides = []
+    for source, windows_build, linux_build in (("first-source", "build-windows", "build-linux"),
+                                               ("another-source-folder", "second-windows", "second-linux")):
+        source = os.path.join(args.work_dir, source)
+        source_copy(args.source_dir, source)
+        sides.append((source, os.path.join(args.work_dir, windows_build), os.path.join(args.work_dir, linux_build)))
+    releases = []
+    for number, (source, windows_build, linux_build) in enumerate(sides):
+        build(host, args, source, windows_build, windows=True)
+        build(host, args, source, linux_build, windows=False)
+        releases.append(release(host, args, source, windows_build, linux_build,
+                                os.path.join(args.work_dir, "release-%d" % (number + 1))))
+    first, second = releases
     v = args.version
     support.expect_equal("the released files", sorted(first), sorted([
         "libVelquor-%s-win64.zip" % v, "libVelquor-%s-win64-debug.zip" % v, "libVelquor-%s-win64.sha256" % v,
