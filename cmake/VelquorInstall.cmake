@@ -15,6 +15,9 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(VELQUOR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Velquor)
+# Everything below is the release's Runtime component; the Windows debug
+# files are the Debug component (the release's debug archive).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME Runtime)
 
 install(TARGETS velquor EXPORT VelquorTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -76,17 +79,30 @@ if(WIN32)
   install(FILES ${VELQUOR_MSVC_IMPORT_LIB} ${PROJECT_SOURCE_DIR}/src/velquor.def
     DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+  # The debug files of the DLL and the tool, for the debug archive alone:
+  # a plain `cmake --install` leaves them out.
+  install(FILES ${VELQUOR_DLL_DEBUG_FILE} ${VELQUOR_TOOL_DEBUG_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT Debug EXCLUDE_FROM_ALL)
+
+  # Two archives under one top folder (unpacked over the release, each
+  # debug file lands beside its binary, where .gnu_debuglink sends a
+  # debugger), each with its SHA-256 sum beside it in the layout that
+  # `sha256sum -c` reads. With SOURCE_DATE_EPOCH every entry carries that
+  # time, so that two builds of one commit give the same archives.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME libVelquor)
   set(CPACK_PACKAGE_VENDOR "Velquor developers")
   set(CPACK_PACKAGE_FILE_NAME libVelquor-${PROJECT_VERSION}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Runtime Debug)
+  set(CPACK_ARCHIVE_RUNTIME_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+  set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-debug)
+  set(CPACK_PACKAGE_CHECKSUM SHA256)
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-  # Beside the archive: the debug archive and the SHA-256 sums.
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_extras.cmake)
-  set(CPACK_VELQUOR_DEBUG_FILES ${VELQUOR_DLL_DEBUG_FILE} ${VELQUOR_TOOL_DEBUG_FILE})
   include(CPack)
 else()
   # The machine that the tool describes by default.

@@ -2,8 +2,9 @@
 expected files under one top folder, the same bytes as the build, and a
 CMake project built from it with an MSVC-style toolchain (clang-cl,
 lld-link) links Velquor.lib and runs under Wine beside the archive's DLL.
-Beside it lie the debug archive (the DLL's debug file, which the stripped
-DLL names in .gnu_debuglink) and the SHA-256 sums of both."""
+Beside it lie the debug archive (the debug files of the DLL and the tool,
+which the stripped binaries name in .gnu_debuglink) and the SHA-256 sum of
+each archive, all written by cpack (components and CPACK_PACKAGE_CHECKSUM)."""
 import filecmp
 import hashlib
 import os
@@ -46,15 +47,16 @@ def check_debug_and_sums(args, host, archive, top):
         support.expect("%s without its debug information is smaller than %d KB: %d bytes"
                        % (binary, limit // 1024, os.path.getsize(path)), os.path.getsize(path) < limit)
 
-    # The sums, as `sha256sum -c` reads them.
-    sums = []
+    # The sums, one file beside each archive, as `sha256sum -c` reads them.
+    shown = []
     for path in (archive, debug_archive):
         with open(path, "rb") as f:
-            sums.append("%s  %s\n" % (hashlib.sha256(f.read()).hexdigest(), os.path.basename(path)))
-    with open(os.path.join(args.work_dir, args.archive_name + ".sha256"), encoding="ascii") as f:
-        support.expect_equal(args.archive_name + ".sha256", f.read(), "".join(sums))
-    print("== beside the archive")
-    print("".join(sums), end="")
+            line = "%s  %s\n" % (hashlib.sha256(f.read()).hexdigest(), os.path.basename(path))
+        with open(path + ".sha256", encoding="ascii") as f:
+            support.expect_equal(os.path.basename(path) + ".sha256", f.read(), line)
+        shown.append(line)
+    print("== beside the archives")
+    print("".join(shown), end="")
 
 
 def main():
@@ -77,7 +79,8 @@ def main():
     again = os.path.join(args.work_dir, "again")
     time.sleep(1.1)  # the second run in another second of the clock: no time of its own may enter
     support.run_checked(host, [args.cpack, "--config", config, "-B", again], "cpack a second time", env=epoch)
-    for name in (args.archive_name + ".zip", args.archive_name + "-debug.zip", args.archive_name + ".sha256"):
+    for name in (args.archive_name + ".zip", args.archive_name + "-debug.zip", args.archive_name + ".zip.sha256",
+                 args.archive_name + "-debug.zip.sha256"):
         support.expect(name + " differs between two runs of cpack with SOURCE_DATE_EPOCH",
                        filecmp.cmp(os.path.join(args.work_dir, name), os.path.join(again, name), shallow=False))
     archive = os.path.join(args.work_dir, args.archive_name + ".zip")

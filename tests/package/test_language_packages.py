@@ -168,6 +168,59 @@ def check_npm(args, host, out, version, expected):
             "refused": ["VelquorError", MISSING + ": cannot be read", MISSING + ": cannot be read"]})
     print("== the npm tarball in a new folder: %d profiles as the tool, sync and Promises" % len(expected))
 
+    # The types: a TypeScript user's program compiles against index.d.ts
+    # under --strict, and a wrong use is an error (typescript from the
+    # registry, into this folder only).
+    support.run_checked(host, [args.npm, "install", "--no-audit", "--no-fund", "--no-save", "--cache",
+                               os.path.join(args.work_dir, "npm-cache"), "typescript@5"], "npm install typescript",
+                        cwd=folder)
+    with open(os.path.join(folder, "user.ts"), "w", encoding="utf-8") as f:
+        f.write(TYPESCRIPT_USER)
+    code, out, err = host.run([os.path.join(folder, "node_modules", ".bin", "tsc"), "--noEmit", "--strict",
+                               "--module", "commonjs", "--moduleResolution", "node", "--target", "es2020",
+                               "user.ts"], cwd=folder)
+    support.expect_equal("tsc --strict on a TypeScript user of the package", (code, out + err), (0, ""))
+    with open(os.path.join(folder, "wrong.ts"), "w", encoding="utf-8") as f:
+        f.write(TYPESCRIPT_WRONG)
+    code, out, err = host.run([os.path.join(folder, "node_modules", ".bin", "tsc"), "--noEmit", "--strict",
+                               "--module", "commonjs", "--moduleResolution", "node", "--target", "es2020",
+                               "wrong.ts"], cwd=folder)
+    errors = sorted(re.findall(r"error (TS[0-9]+)", out + err))
+    support.expect_equal("tsc on wrong uses of the package: the errors", errors, ["TS2322", "TS2561"])
+    print("== index.d.ts: a strict TypeScript user compiles, wrong uses do not (%s)" % ", ".join(errors))
+
+
+TYPESCRIPT_USER = """\
+import * as velquor from 'velquor';
+
+const signature: string = velquor.signature();
+const disk: velquor.Disk = velquor.disk();
+const lines: string[] = velquor.report().lines;
+const later: Promise<string> = velquor.promises.mac();
+const machine = new velquor.Velquor({ replayProfile: 'profile.json' });
+const name: Promise<string> = machine.promises.computerName();
+const sizes: 4515 = velquor.BUFFER_SIZES.reportExtra;
+try {
+  machine.signature();
+} catch (error) {
+  if (error instanceof velquor.VelquorError) {
+    const reason: string | undefined = error.reason;
+  }
+}
+export { signature, disk, lines, later, name, sizes };
+"""
+
+# Two wrong uses: a number where the signature's string goes (TS2322) and
+# an option that VelquorOptions does not have, which tsc takes for a misspelt
+# replayProfile (TS2561).
+TYPESCRIPT_WRONG = """\
+import * as velquor from 'velquor';
+
+const signature: number = velquor.signature();
+const machine = new velquor.Velquor({ replayFile: 'profile.json' });
+export { signature, machine };
+"""
+
 
 CSHARP_CONSUMER = """\
 using System;

@@ -5,7 +5,7 @@ different names, and each copy is built in build folders of other names
 npm and the NuGet packages carry); then each side writes its whole release
 under SOURCE_DATE_EPOCH and every file of the two is compared:
 
-  cpack                    libVelquor-V-win64.zip, -debug.zip, .sha256
+  cpack                    libVelquor-V-win64.zip, -debug.zip and their .sha256
   scripts/make-packages.py the sdist, both wheels, the npm tarball, the .nupkg
 and the binaries themselves (libVelquor.dll, velquor.exe and their debug
 files, Velquor.lib). Both copies are taken first, so that the two sides
@@ -86,7 +86,8 @@ def main():
     first, second = releases
     v = args.version
     support.expect_equal("the released files", sorted(first), sorted([
-        "libVelquor-%s-win64.zip" % v, "libVelquor-%s-win64-debug.zip" % v, "libVelquor-%s-win64.sha256" % v,
+        "libVelquor-%s-win64.zip" % v, "libVelquor-%s-win64-debug.zip" % v, "libVelquor-%s-win64.zip.sha256" % v,
+        "libVelquor-%s-win64-debug.zip.sha256" % v,
         "velquor-%s.tar.gz" % v, "velquor-%s-py3-none-manylinux_2_34_x86_64.whl" % v,
         "velquor-%s-py3-none-win_amd64.whl" % v, "velquor-%s.tgz" % v, "Velquor.%s.nupkg" % v] + list(BINARIES)))
     support.expect_equal("the files of the second release", sorted(second), sorted(first))
