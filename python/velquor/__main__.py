@@ -34,14 +34,16 @@ LABELS = (("computer_name", "computer name"), ("disk_serial", "disk serial"), ("
 
 
 def text(found: Dict[str, Union[str, List[str]]], command: str) -> str:
-    if command != "all":
-        value = found["report"] if command == "report" else None
-        if value is not None:
-            return "".join(line + "\n" for line in value)
-        return "".join("%s\n" % v for v in found.values())
-    lines = ["%s: %s" % (label, found[key]) for key, label in LABELS]
-    lines.append("report:")
-    lines += ["  " + line for line in found["report"]]
+    """The tool's plain layout: `all` labels each answer and indents the
+    report; a single command prints its answers alone, one per line."""
+    if command == "all":
+        lines = ["%s: %s" % (label, found[key]) for key, label in LABELS]
+        lines.append("report:")
+        lines += ["  " + line for line in found["report"]]
+    elif command == "report":
+        lines = list(found["report"])
+    else:
+        lines = [str(value) for value in found.values()]
     return "".join(line + "\n" for line in lines)
 
 

@@ -117,6 +117,9 @@ def check_python(args, host, out, version, expected):
         support.expect_equal("python -m velquor on " + profile, got,
                              {k: want[k] for k in ("computer_name", "disk_serial", "disk_model", "mac_address",
                                                    "signature", "report")})
+        plain = support.run_checked(host, [python, "-m", "velquor", "--replay-profile", path], "python -m velquor",
+                                    env=clean, cwd=args.work_dir)
+        support.expect_equal("python -m velquor (plain) on " + profile, plain, support.all_layout(want))
     code, so, err = host.run([python, "-m", "velquor", "--replay-profile", MISSING, "signature"], env=clean,
                              cwd=args.work_dir)
     support.expect_equal("python -m velquor on a missing profile", (code, so, err),
