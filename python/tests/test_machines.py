@@ -36,8 +36,7 @@ print(json.dumps({"computer_name": machine.computer_name(), "disk_serial": seria
 
 
 def ask(profile):
-    env = {k: v for k, v in os.environ.items() if k != "VELQUOR_MACHINE"}
-    done = subprocess.run([sys.executable, "-c", ASK, os.path.join(PROFILES, profile)], env=env,
+    done = subprocess.run([sys.executable, "-c", ASK, os.path.join(PROFILES, profile)],
                           cwd=os.path.dirname(PROFILES),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
@@ -158,11 +157,9 @@ print(json.dumps({"serial": serial, "model": model, "mac": velquor.mac(), "name"
 
 
 def test_the_machine_without_a_profile():
-    """Without VELQUOR_MACHINE the library describes the machine it runs on
-    (or its default model of one): whatever that is, the answers hang
-    together."""
-    env = {k: v for k, v in os.environ.items() if k != "VELQUOR_MACHINE"}
-    done = subprocess.run([sys.executable, "-c", ASK_LIVE], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    """The packaged library describes the machine it runs on: whatever that
+    is, the answers hang together."""
+    done = subprocess.run([sys.executable, "-c", ASK_LIVE], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           check=False)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
     got = json.loads(done.stdout)

@@ -11,14 +11,14 @@
            app.c against the installed tree, and both programs print what
            the installed tool finds on this machine; the ctypes snippet
            runs over the installed libVelquor.so.1, found through
-           LD_LIBRARY_PATH, on the sample machine; the C# snippets, each a
-           file as it stands beside examples/csharp/Velquor.cs, are compiled
-           with the README's mcs line and run with Mono there too.
+           LD_LIBRARY_PATH, on this machine too (the product library
+           answers for the machine it runs on alone); the C# snippets, each
+           a file as it stands beside examples/csharp/Velquor.cs, are
+           compiled with the README's mcs line and run with Mono there too.
 The MinGW line of examples/README.md is built and run the same way.
 (The wheel's check runs the README's snippet of the Python package in its
 venv.)"""
 import os
-import re
 import shlex
 import shutil
 import zipfile
@@ -122,18 +122,12 @@ def csharp(args, host, env, results):
     expected = " ".join(results[k] for k in ("computer_name", "disk_serial", "disk_model", "mac_address",
                                             "signature")) + "\n"
     expected += "".join(line + "\n" for line in results["report"])
-    support.expect_equal("README's C# program (Mono)", out, expected)
+    support.expect_equal("README's C# program (Mono)", support.steady(out, host), support.steady(expected, host))
     raw = support.run_checked(host, [args.mono, os.path.join(folder, "RawCall.exe")], "the README's raw declarations",
                               env=env)
     support.expect_equal("README's raw declarations (Mono)", raw, "0 " + results["disk_serial"] + "\n")
     print("== the README's C# snippets, built with its mcs line, Mono")
     print(out + raw, end="")
-
-
-# The live machine's free space moves between two runs: that one figure is
-# left out where a program and the tool are compared on it.
-def live_steady(text):
-    return re.sub(r"free space:[0-9.]+GB", "free space:*GB", text)
 
 
 def c_and_cmake_linux(args, host):
@@ -151,10 +145,10 @@ def c_and_cmake_linux(args, host):
     env = {"PKG_CONFIG_PATH": os.path.join(lib, "pkgconfig")}
     support.run_checked(host, ["sh", "-c", line[0]], "README: " + line[0], env=env, cwd=folder)
     results = support.tool_results(host, tool)
-    expected = live_steady(expected_app_output(results))
+    expected = support.steady(expected_app_output(results), host)
     out = support.run_checked(host, [os.path.join(folder, "app")], "the README's C program",
                               env={"LD_LIBRARY_PATH": lib})
-    support.expect_equal("README's C program on Linux", live_steady(out), expected)
+    support.expect_equal("README's C program on Linux", support.steady(out, host), expected)
     print("== the README's Linux C line")
     print(out, end="")
 
@@ -170,21 +164,21 @@ def c_and_cmake_linux(args, host):
                                "-DCMAKE_PREFIX_PATH=" + args.install_dir], "configuring the README's CMake project")
     support.run_checked(host, [args.cmake, "--build", build], "building the README's CMake project")
     out = support.run_checked(host, [os.path.join(build, "app")], "the README's CMake program")
-    support.expect_equal("README's CMake program on Linux", live_steady(out), expected)
+    support.expect_equal("README's CMake program on Linux", support.steady(out, host), expected)
     print("== the README's CMake lines on Linux, as written")
     print(out, end="")
 
 
 def linux(args, host):
-    sample = support.sample_profile(args.source_dir)
-    results = support.tool_results(host, os.path.join(args.install_dir, "bin", "velquor"), extra=["--machine", sample])
+    # The installed library answers for the machine it runs on, as the tool does.
+    results = support.tool_results(host, os.path.join(args.install_dir, "bin", "velquor"))
     script = os.path.join(args.work_dir, "snippet.py")
     with open(script, "w", encoding="utf-8") as f:
         f.write(support.readme_block(args.source_dir, "python-ctypes"))
-    env = {"VELQUOR_MACHINE": sample, "LD_LIBRARY_PATH": os.path.join(args.install_dir, args.libdir)}
+    env = {"LD_LIBRARY_PATH": os.path.join(args.install_dir, args.libdir)}
     out = support.run_checked(host, [args.python, script], "the README's ctypes snippet", env=env)
-    support.expect_equal("README's ctypes snippet", out, "%s %s\n%s\n" % (
-        results["computer_name"], results["disk_serial"], "".join(line + "\n" for line in results["report"])))
+    support.expect_equal("README's ctypes snippet", support.steady(out, host), support.steady("%s %s\n%s\n" % (
+        results["computer_name"], results["disk_serial"], "".join(line + "\n" for line in results["report"])), host))
     print("== the README's ctypes snippet on Linux")
     print(out, end="")
     csharp(args, host, env, results)

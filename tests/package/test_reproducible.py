@@ -8,8 +8,9 @@ under SOURCE_DATE_EPOCH and every file of the two is compared:
   cpack                    libVelquor-V-win64.zip, -debug.zip and their .sha256
   scripts/make-packages.py the sdist, both wheels, the npm tarball, the .nupkg
 and the binaries themselves (libVelquor.dll, velquor.exe and their debug
-files, Velquor.lib). Both copies are taken first, so that the two sides
-see the same sources even while the tree is edited."""
+files, Velquor.lib; libVelquor.so and libVelquorReplay.so, which the
+Linux packages carry stripped). Both copies are taken first, so that the
+two sides see the same sources even while the tree is edited."""
 import os
 import shutil
 
@@ -18,6 +19,9 @@ import support
 EPOCH = "1700000000"
 BINARIES = ("bin/libVelquor.dll", "bin/libVelquor.dll.debug", "bin/velquor.exe", "bin/velquor.exe.debug",
             "lib/Velquor.lib", "lib/libVelquor.dll.a")
+# The Linux libraries as built (with their debug information), named in the
+# comparison as "linux/lib/...".
+LINUX_BINARIES = ("lib/libVelquor.so.1", "lib/libVelquorReplay.so.1")
 
 
 def source_copy(source_dir, to):
@@ -62,6 +66,8 @@ def release(host, args, source, windows_build, linux_build, out):
         files[name] = os.path.join(packages, name)
     for name in BINARIES:
         files[name] = os.path.join(windows_build, name)
+    for name in LINUX_BINARIES:
+        files["linux/" + name] = os.path.join(linux_build, name)
     return files
 
 
@@ -89,7 +95,8 @@ def main():
         "libVelquor-%s-win64.zip" % v, "libVelquor-%s-win64-debug.zip" % v, "libVelquor-%s-win64.zip.sha256" % v,
         "libVelquor-%s-win64-debug.zip.sha256" % v,
         "velquor-%s.tar.gz" % v, "velquor-%s-py3-none-manylinux_2_34_x86_64.whl" % v,
-        "velquor-%s-py3-none-win_amd64.whl" % v, "velquor-%s.tgz" % v, "Velquor.%s.nupkg" % v] + list(BINARIES)))
+        "velquor-%s-py3-none-win_amd64.whl" % v, "velquor-%s.tgz" % v, "Velquor.%s.nupkg" % v] + list(BINARIES)
+        + ["linux/" + name for name in LINUX_BINARIES]))
     support.expect_equal("the files of the second release", sorted(second), sorted(first))
     for name in sorted(first):
         if name not in second:

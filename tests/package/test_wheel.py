@@ -26,6 +26,17 @@ VELQUOR-DESK DWW-AC1V3254768 WDC WD10EZEX-08WN4A0 00-1A-2B-3C-4D-5E 4e3280a14f6b
 LAN Intel(R) Ethernet Connection I219-V None
 """
 
+# Put before the README's snippet: the package's functions call the wheel's
+# replay library, which is told the sample profile (the product library
+# answers for the machine it runs on alone).
+REPLAY_PRELUDE = """\
+import ctypes as _ctypes
+import velquor as _velquor
+_reason = _ctypes.create_string_buffer(256)
+if _velquor.load(_velquor.default_replay_path()).VelquorReplay_UseProfile(%(profile)r.encode(), _reason, 256) != 0:
+    raise SystemExit(_reason.value.decode())
+"""
+
 PACKAGE = ["velquor/__init__.py", "velquor/__main__.py", "velquor/_library.py", "velquor/_version.py",
            "velquor/py.typed", "velquor/report.py", "velquor/velquor-output.schema.json"]
 
@@ -83,14 +94,17 @@ def linux(args, host, wheel):
                                "--disable-pip-version-check", wheel], "pip install of the wheel")
     env = {"VELQUOR_TEST_PROFILES": os.path.join(args.source_dir, "profiles"), "VELQUOR_TEST_TOOL": args.tool,
            "PYTHONDONTWRITEBYTECODE": "1", "PYTHONNOUSERSITE": "1"}
-    clean = {k: v for k, v in os.environ.items() if k not in ("VELQUOR_LIBRARY", "PYTHONPATH", "VELQUOR_MACHINE")}
-    where = subprocess.run([python, "-c", "import velquor, os; print(velquor.__file__); print(velquor.default_path())"],
+    clean = {k: v for k, v in os.environ.items()
+             if k not in ("VELQUOR_LIBRARY", "VELQUOR_REPLAY_LIBRARY", "PYTHONPATH")}
+    where = subprocess.run([python, "-c", "import velquor, os; print(velquor.__file__); print(velquor.default_path()); "
+                            "print(velquor.default_replay_path())"],
                            env=dict(clean, **env), cwd=args.work_dir, stdout=subprocess.PIPE, text=True)
     site = os.path.realpath(venv)
     lines = where.stdout.splitlines()
-    support.expect("velquor is imported from the venv and loads the library inside it: %r" % lines,
-                   len(lines) == 2 and all(os.path.realpath(p).startswith(site + os.sep) for p in lines)
-                   and lines[1].endswith("/velquor/libVelquor.so"))
+    support.expect("velquor is imported from the venv and loads the libraries inside it: %r" % lines,
+                   len(lines) == 3 and all(os.path.realpath(p).startswith(site + os.sep) for p in lines)
+                   and lines[1].endswith("/velquor/libVelquor.so")
+                   and lines[2].endswith("/velquor/libVelquorReplay.so"))
     done = subprocess.run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider",
                            os.path.join(args.source_dir, "python", "tests")],
                           env=dict(clean, **env), cwd=args.work_dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -99,12 +113,15 @@ def linux(args, host, wheel):
     print(done.stdout, end="")
     support.expect_equal("pytest's exit code in the venv", done.returncode, 0)
 
-    # The README's snippet of the package, as a user of the wheel runs it.
+    # The README's snippet of the package, as a user of the wheel runs it,
+    # over the sample machine: the package is first pointed at the wheel's
+    # replay library, which is told the profile.
     script = os.path.join(args.work_dir, "readme_snippet.py")
-    with open(script, "w", encoding="utf-8") as f:
-        f.write(support.readme_block(args.source_dir, "python-package"))
     sample = support.sample_profile(args.source_dir)
-    done = subprocess.run([python, script], env=dict(clean, VELQUOR_MACHINE=sample, PYTHONNOUSERSITE="1"),
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(REPLAY_PRELUDE % {"profile": sample})
+        f.write(support.readme_block(args.source_dir, "python-package"))
+    done = subprocess.run([python, script], env=dict(clean, PYTHONNOUSERSITE="1"),
                           cwd=args.work_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     support.expect_equal("the README's package snippet: exit code and errors", (done.returncode, done.stderr), (0, ""))
     support.expect_equal("the README's package snippet", done.stdout, README_SNIPPET_OUTPUT)
