@@ -15,6 +15,9 @@ include(GNUInstallDirs)
 include(CMakePackageConfigHelpers)
 
 set(VELQUOR_PACKAGE_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/Velquor)
+# Everything below is the release's Runtime component; the Windows debug
+# files are the Debug component (the release's debug archive).
+set(CMAKE_INSTALL_DEFAULT_COMPONENT_NAME Runtime)
 
 install(TARGETS velquor EXPORT VelquorTargets
   RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR}
@@ -43,10 +46,13 @@ else()
   set(VELQUOR_DOC_DIR ${CMAKE_INSTALL_DOCDIR})
 endif()
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${VELQUOR_DOC_DIR})
-if(WIN32)
-  # The static runtime inside the DLL and the tool.
-  install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${VELQUOR_DOC_DIR})
-endif()
+# The static runtime inside the DLL and the tool, and the JSON library in
+# the tool (and the Linux libraries).
+install(FILES ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${VELQUOR_DOC_DIR})
+# What `velquor --json` writes and what a machine profile holds, as JSON
+# Schemas.
+install(FILES ${PROJECT_SOURCE_DIR}/tools/velquor/velquor-output.schema.json
+  ${PROJECT_SOURCE_DIR}/tools/velquor/velquor-profile.schema.json DESTINATION ${CMAKE_INSTALL_DATADIR}/velquor)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/README.md DESTINATION ${VELQUOR_DOC_DIR}/examples)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/c/velquor_example.c DESTINATION ${VELQUOR_DOC_DIR}/examples/c)
 install(FILES ${PROJECT_SOURCE_DIR}/examples/python/velquor_example.py DESTINATION ${VELQUOR_DOC_DIR}/examples/python)
@@ -61,25 +67,42 @@ if(WIN32)
     PACKAGE binutils-mingw-w64-x86-64 FOR "the MSVC import library")
   set(VELQUOR_MSVC_IMPORT_LIB ${PROJECT_BINARY_DIR}/lib/Velquor.lib)
   add_custom_command(OUTPUT ${VELQUOR_MSVC_IMPORT_LIB}
+    # dlltool names the library's members and its _head_ symbol after the
+    # output path as given: a bare name in the library's own folder keeps
+    # the build folder out of them.
     COMMAND ${VELQUOR_DLLTOOL} --machine i386:x86-64 --input-def ${PROJECT_SOURCE_DIR}/src/velquor.def
-            --dllname libVelquor.dll --output-lib ${VELQUOR_MSVC_IMPORT_LIB}
+            --dllname libVelquor.dll --output-lib Velquor.lib
+    WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/lib
     DEPENDS ${PROJECT_SOURCE_DIR}/src/velquor.def
     COMMENT "Making the import library for MSVC linkers (Velquor.lib)")
   add_custom_target(velquor_msvc_import_lib ALL DEPENDS ${VELQUOR_MSVC_IMPORT_LIB})
   install(FILES ${VELQUOR_MSVC_IMPORT_LIB} ${PROJECT_SOURCE_DIR}/src/velquor.def
     DESTINATION ${CMAKE_INSTALL_LIBDIR})
 
+  # The debug files of the DLL and the tool, for the debug archive alone:
+  # a plain `cmake --install` leaves them out.
+  install(FILES ${VELQUOR_DLL_DEBUG_FILE} ${VELQUOR_TOOL_DEBUG_FILE} DESTINATION ${CMAKE_INSTALL_BINDIR}
+    COMPONENT Debug EXCLUDE_FROM_ALL)
+
+  # Two archives under one top folder (unpacked over the release, each
+  # debug file lands beside its binary, where .gnu_debuglink sends a
+  # debugger), each with its SHA-256 sum beside it in the layout that
+  # `sha256sum -c` reads. With SOURCE_DATE_EPOCH every entry carries that
+  # time, so that two builds of one commit give the same archives.
   set(CPACK_GENERATOR ZIP)
   set(CPACK_PACKAGE_NAME libVelquor)
   set(CPACK_PACKAGE_VENDOR "Velquor developers")
   set(CPACK_PACKAGE_FILE_NAME libVelquor-${PROJECT_VERSION}-win64)
   set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_COMPONENT_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  set(CPACK_ARCHIVE_COMPONENT_INSTALL ON)
+  set(CPACK_COMPONENTS_ALL Runtime Debug)
+  set(CPACK_ARCHIVE_RUNTIME_FILE_NAME ${CPACK_PACKAGE_FILE_NAME})
+  set(CPACK_ARCHIVE_DEBUG_FILE_NAME ${CPACK_PACKAGE_FILE_NAME}-debug)
+  set(CPACK_PACKAGE_CHECKSUM SHA256)
   set(CPACK_PACKAGE_DIRECTORY ${PROJECT_BINARY_DIR}/package)
   set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
   set(CPACK_RESOURCE_FILE_README ${PROJECT_SOURCE_DIR}/README.md)
-  # Beside the archive: the debug archive and the SHA-256 sums.
-  set(CPACK_POST_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/package_extras.cmake)
-  set(CPACK_VELQUOR_DLL_DEBUG_FILE ${VELQUOR_DLL_DEBUG_FILE})
   include(CPack)
 else()
   # The machine that the tool describes by default.
@@ -95,16 +118,16 @@ else()
   install(FILES ${PROJECT_BINARY_DIR}/package-config/velquor.pc DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig)
 endif()
 
-# The Python wheel, carrying this build's library (see python/build_wheel.py).
-find_package(Python3 COMPONENTS Interpreter)
-if(Python3_Interpreter_FOUND)
-  if(WIN32)
-    set(velquor_wheel_args --platform windows --notices ${PROJECT_SOURCE_DIR}/THIRD-PARTY-NOTICES.txt)
-  else()
-    set(velquor_wheel_args --platform linux --strip ${CMAKE_STRIP})
-  endif()
-  add_custom_target(wheel
-    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/python/build_wheel.py ${velquor_wheel_args}
-            --library $<TARGET_FILE:velquor> --out-dir ${PROJECT_BINARY_DIR}/package
-    DEPENDS velquor VERBATIM COMMENT "Writing the velquor wheel")
+# The Python packages of this build (hatchling, through scripts/make-packages.py):
+# the sdist and the manylinux wheel on Linux, the win_amd64 wheel on
+# Windows. The npm and NuGet packages carry both builds' libraries:
+# scripts/make-packages.py --linux-build DIR --windows-build DIR --out DIR.
+if(WIN32)
+  set(velquor_build_option --windows-build)
+else()
+  set(velquor_build_option --linux-build)
 endif()
+add_custom_target(wheel
+  COMMAND /usr/bin/python3 ${PROJECT_SOURCE_DIR}/scripts/make-packages.py ${velquor_build_option} ${PROJECT_BINARY_DIR}
+          --only python --out ${PROJECT_BINARY_DIR}/package
+  DEPENDS velquor $<TARGET_NAME_IF_EXISTS:velquor_replay> VERBATIM COMMENT "Writing the velquor Python packages")

@@ -6,7 +6,8 @@
 # Uncommitted changes are not part of the check. It takes long (the packages
 # of MinGW-w64, Wine, clang and Mono, then every build and test), so CI does
 # not run it. Needs root on the host (it re-runs itself with sudo) and the
-# Debian mirror (VELQUOR_DEBIAN_MIRROR and VELQUOR_DEBIAN_SECURITY_MIRROR
+# Debian mirror that this machine's own apt sources name for bookworm and
+# bookworm-security (VELQUOR_DEBIAN_MIRROR and VELQUOR_DEBIAN_SECURITY_MIRROR
 # choose others). The new user's output goes to ROOT_DIR.log as well.
 # Usage: scripts/check-fresh-machine.sh [ROOT_DIR]   (default build/fresh-machine/root)
 set -euo pipefail
@@ -18,8 +19,33 @@ fi
 root=${1:-$repo/build/fresh-machine/root}
 mkdir -p "$root"
 root=$(cd "$root" && pwd -P)
-mirror=${VELQUOR_DEBIAN_MIRROR:-http://deb.debian.org/debian}
-security_mirror=${VELQUOR_DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
+# The first URI of this machine's apt sources (one-line .list files and
+# deb822 .sources files alike) whose suites hold SUITE.
+apt_source_uri() {
+  local suite=$1 lists=() sources=()
+  for f in /etc/apt/sources.list /etc/apt/sources.list.d/*.list; do [ -f "$f" ] && lists+=("$f"); done
+  for f in /etc/apt/sources.list.d/*.sources; do [ -f "$f" ] && sources+=("$f"); done
+  {
+    [ ${#lists[@]} -eq 0 ] || awk -v suite="$suite" '$1 == "deb" {
+        i = 2; if ($i ~ /^\[/) { while ($i !~ /\]$/) i++; i++ }
+        if ($(i + 1) == suite) print $i }' "${lists[@]}"
+    [ ${#sources[@]} -eq 0 ] || awk -v suite="$suite" 'BEGIN { RS = ""; FS = "\n" } {
+        deb = 0; uri = ""; found = 0
+        for (n = 1; n <= NF; n++) {
+          if ($n ~ /^Types:/ && $n ~ /[ \t]deb([ \t]|$)/) deb = 1
+          if ($n ~ /^URIs:/) { split($n, u, /[ \t]+/); uri = u[2] }
+          if ($n ~ /^Suites:/) { m = split($n, s, /[ \t]+/); for (k = 2; k <= m; k++) if (s[k] == suite) found = 1 }
+        }
+        if (deb && found && uri != "") print uri }' "${sources[@]}"
+  } | head -n 1
+}
+mirror=${VELQUOR_DEBIAN_MIRROR:-$(apt_source_uri bookworm)}
+security_mirror=${VELQUOR_DEBIAN_SECURITY_MIRROR:-$(apt_source_uri bookworm-security)}
+if [ -z "$mirror" ] || [ -z "$security_mirror" ]; then
+  echo "check-fresh-machine: this machine's apt sources name no bookworm and bookworm-security mirror;" \
+       "set VELQUOR_DEBIAN_MIRROR and VELQUOR_DEBIAN_SECURITY_MIRROR" >&2
+  exit 2
+fi
 user=newuser
 home=/home/$user
 marker=$root/.velquor-fresh-machine

@@ -10,18 +10,20 @@
 #   all      that and everything the native build, its tests and the fuzzers
 #            need (clang's sanitizer and libFuzzer run-times; the C# example
 #            is compiled with Mono's mcs and run with Mono; the Python wheel is
-#            tested in a venv of Debian's Python, with its pytest), and
-#            iproute2, with which scripts/benchmarks.sh gives Wine 8 adapters
+#            tested in a venv of Debian's Python, with its pytest; the npm
+#            package is tested with node and npm), and iproute2, with which
+#            scripts/benchmarks.sh gives Wine 8 adapters
 # The lists are complete for a minimal Debian bookworm (debootstrap
 # --variant=minbase): scripts/check-fresh-machine.sh proves it.
 set -euo pipefail
 want=${1:-all}
 
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine
-                  googletest python3 python3-jsonschema nlohmann-json3-dev clang clang-tools-14 llvm lld)
+                  googletest python3 python3-jsonschema python3-hatchling python3-build nlohmann-json3-dev clang
+                  clang-tools-14 llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
                  zip unzip pkg-config mono-mcs mono-runtime python3-venv python3-pytest iproute2
-                 linux-libc-dev)
+                 linux-libc-dev twine binutils nuget)
 
 packages=("${windows_packages[@]}")
 [ "$want" = all ] && packages+=("${native_packages[@]}")
@@ -30,6 +32,12 @@ missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
+# node and npm are asked for as commands, not as packages: a node of another
+# origin serves as well, and one packaged with its own npm conflicts with
+# Debian's npm package. Debian's nodejs and npm only when either is missing.
+if [ "$want" = all ] && ! { command -v node && command -v npm; } >/dev/null; then
+  missing+=(nodejs npm)
+fi
 [ ${#missing[@]} -eq 0 ] && exit 0
 
 echo "installing: ${missing[*]}"

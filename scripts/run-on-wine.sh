@@ -9,6 +9,9 @@ cmake --preset windows >/dev/null
 cmake --build --preset windows --target velquor velquor_tool
 
 prefix=$PWD/build/windows/wineprefix
+# The Wine server of this prefix (and Wine's service processes with it)
+# ends with this script, however it ends.
+trap 'WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true' EXIT
 scripts/wine-prefix.sh "$prefix" >/dev/null
 export WINEPREFIX=$prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 root=$PWD

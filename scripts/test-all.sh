@@ -29,7 +29,10 @@ cmake --preset fuzz >/dev/null
 cmake --build --preset fuzz -j "$jobs"
 
 # Wine's first start is slow; it happens here, outside any test's time.
-scripts/wine-prefix.sh "$PWD/build/windows/wineprefix"
+# The prefix's Wine server and its service processes end with this script.
+prefix=$PWD/build/windows/wineprefix
+trap 'WINEPREFIX="$prefix" wineserver -k >/dev/null 2>&1 || true' EXIT
+scripts/wine-prefix.sh "$prefix"
 
 status=0
 echo "== native tests"

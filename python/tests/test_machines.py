@@ -3,10 +3,9 @@ what the exports give, the report parses into the fields its lines say;
 and without a profile, on whatever machine the library then describes,
 the answers agree with each other.
 
-Each profile runs in a process of its own, over the replay library
-(libVelquorReplay.so, named by VELQUOR_TEST_REPLAY_LIBRARY), which the
-package loads and tells the profile; the product library answers for the
-machine it runs on alone. VELQUOR_TEST_PROFILES names the profiles
+Each profile runs in a process of its own, through the replay library
+(velquor.Velquor(replay_profile=...)); a profile that it refuses raises
+VelquorError with the library's reason. VELQUOR_TEST_PROFILES names the profiles
 folder; VELQUOR_TEST_TOOL, when set, is the velquor tool whose
 `--json all` every profile is compared with."""
 import hashlib
@@ -25,29 +24,27 @@ PROFILES = os.environ.get("VELQUOR_TEST_PROFILES") or os.path.join(
 # The Linux machine trees of the source tree, when it is there.
 TREES = os.path.join(os.path.dirname(os.path.abspath(PROFILES)), "tests", "fixtures", "linux")
 TOOL = os.environ.get("VELQUOR_TEST_TOOL")
-REPLAY = os.environ.get("VELQUOR_TEST_REPLAY_LIBRARY")
 
 ASK = """
-import ctypes, json, sys, velquor
-reason = ctypes.create_string_buffer(256)
-if getattr(velquor.load(sys.argv[1]), sys.argv[2])(sys.argv[3].encode(), reason, 256) != 0:
-    raise SystemExit(reason.value.decode())
-serial, model = velquor.disk()
-report = velquor.report()
-print(json.dumps({"computer_name": velquor.computer_name(), "disk_serial": serial, "disk_model": model,
-                  "mac_address": velquor.mac(), "signature": velquor.signature(), "report": report.lines,
-                  "fields": report.fields(), "raw_disk": [b.hex() for b in velquor.get_hd_serial()],
-                  "report_text": velquor.decode(velquor.get_user_pc_info()), "explanation": velquor.explain(),
+import json, sys, velquor
+kind, path = sys.argv[1], sys.argv[2]
+machine = velquor.Velquor(replay_profile=path) if kind == "profile" else velquor.Velquor(replay_root=path)
+serial, model = machine.disk()
+report = machine.report()
+replay = velquor.replay_library()
+print(json.dumps({"computer_name": machine.computer_name(), "disk_serial": serial, "disk_model": model,
+                  "mac_address": machine.mac(), "signature": machine.signature(), "report": report.lines,
+                  "fields": report.fields(), "raw_disk": [b.hex() for b in velquor.get_hd_serial(replay)],
+                  "report_text": velquor.decode(velquor.get_user_pc_info(target=replay)),
+                  "explanation": machine.explain(),
                   "version": velquor.__version__, "file": velquor.__file__}))
 """
 
 
 def ask(profile, tree=None):
     """The answers for a profile, or for a Linux machine tree when one is given."""
-    assert REPLAY, "VELQUOR_TEST_REPLAY_LIBRARY names no replay library"
-    choose = ["VelquorReplay_UseProfile", os.path.join(PROFILES, profile)] if tree is None else [
-        "VelquorReplay_UseLinuxRoot", tree]
-    done = subprocess.run([sys.executable, "-c", ASK, REPLAY] + choose, cwd=os.path.dirname(PROFILES),
+    machine = ["profile", os.path.join(PROFILES, profile)] if tree is None else ["root", tree]
+    done = subprocess.run([sys.executable, "-c", ASK] + machine, cwd=os.path.dirname(PROFILES),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
     assert done.stderr == b""
@@ -149,6 +146,39 @@ def test_same_as_the_tool(machine):
         assert (key, got[key]) == (key, expected[key])
     # The tool's reading of the report and the package's: both the library's.
     assert expected["report_fields"] == got["fields"]
+
+
+# (what the profile holds, the library's reason behind the file's name)
+REFUSED = [
+    ('{"sytem": {}}', "sytem: unknown key"),
+    ('{"system": {"computer_name": "A-NAME-OF-16-CHR"}}',
+     "system.computer_name: a computer name has at most 15 characters"),
+    ('{"network": {"adapters": [{"type": 6}]}}', "network.adapters[0].name: missing"),
+]
+
+
+@pytest.mark.parametrize("text, reason", REFUSED, ids=[r for _, r in REFUSED])
+def test_a_profile_that_the_library_refuses(tmp_path, text, reason):
+    path = tmp_path / "refused.json"
+    path.write_text(text, encoding="utf-8")
+    with pytest.raises(velquor.VelquorError) as refused:
+        velquor.Velquor(replay_profile=str(path))
+    assert str(refused.value) == "%s: %s" % (path, reason)
+
+
+def test_a_profile_that_is_not_there():
+    with pytest.raises(velquor.VelquorError) as refused:
+        velquor.Velquor(replay_profile="/nonexistent/profile.json")
+    assert str(refused.value) == "/nonexistent/profile.json: cannot be read"
+
+
+def test_one_replay_machine_after_another():
+    """The replay library answers for one machine at a time: each instance
+    makes it answer for its own before every call."""
+    desktop = velquor.Velquor(replay_profile=os.path.join(PROFILES, "sample-desktop.json"))
+    server = velquor.Velquor(replay_profile=os.path.join(PROFILES, "rich-server.json"))
+    assert [desktop.computer_name(), server.computer_name(), desktop.computer_name()] == [
+        "VELQUOR-DESK", ask("rich-server.json")["computer_name"], "VELQUOR-DESK"]
 
 
 def test_a_library_that_is_not_there():

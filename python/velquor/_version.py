@@ -4,11 +4,11 @@ import os
 import re
 
 
-def _from_header():
+def _from_header() -> str:
     header = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "include", "velquor.h")
     with open(header, encoding="ascii") as f:
         parts = dict(re.findall(r"^#define VELQUOR_VERSION_(MAJOR|MINOR|PATCH) ([0-9]+)$", f.read(), re.M))
     return "%s.%s.%s" % (parts["MAJOR"], parts["MINOR"], parts["PATCH"])
 
 
-__version__ = _from_header()
+__version__: str = _from_header()

@@ -31,12 +31,13 @@ apart when one of them is missing. After it, a line that is not exactly
 LAN or WLAN is the disk-model line; then comes the network kind and the
 line that goes with it."""
 import re
+from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
 
 _SCREEN = re.compile(r"Screen resolution: (-?[0-9]+)\*(-?[0-9]+)")
 _BITS = re.compile(r"(32|64) bits")
 _SPACE = re.compile(r"Hard disk, total space:([0-9]+(?:\.[0-9]+)?)GB, free space:([0-9]+(?:\.[0-9]+)?)GB")
 _SPACE_PREFIX = "Hard disk, total space:"
-OS_NAMES = ("Microsoft Windows",)
+OS_NAMES: tuple = ("Microsoft Windows",)
 _NETWORK_KINDS = ("LAN", "WLAN")
 
 
@@ -55,42 +56,44 @@ class Report:
     network_adapter              LAN: the first adapter's description
     ssid                         WLAN: the first network in sight"""
 
-    def __init__(self, lines):
-        self.lines = list(lines)
-        self.screen_width = self.screen_height = None
-        self.bits = None
-        self.os = None
-        self.display_adapters = []
-        self.disk_total_gb = self.disk_free_gb = None
-        self.disk_models = None
-        self.network_kind = None
-        self.network_adapter = None
-        self.ssid = None
+    def __init__(self, lines: Iterable[str]) -> None:
+        self.lines: List[str] = list(lines)
+        self.screen_width: Optional[int] = None
+        self.screen_height: Optional[int] = None
+        self.bits: Optional[int] = None
+        self.os: Optional[str] = None
+        self.display_adapters: List[str] = []
+        self.disk_total_gb: Optional[float] = None
+        self.disk_free_gb: Optional[float] = None
+        self.disk_models: Optional[List[str]] = None
+        self.network_kind: Optional[str] = None
+        self.network_adapter: Optional[str] = None
+        self.ssid: Optional[str] = None
 
     @property
-    def display_adapter(self):
+    def display_adapter(self) -> Optional[str]:
         """The first display adapter's name, or None."""
         return self.display_adapters[0] if self.display_adapters else None
 
     @property
-    def text(self):
+    def text(self) -> str:
         return "".join(line + "\n" for line in self.lines)
 
-    def fields(self):
+    def fields(self) -> Dict[str, Any]:
         """The typed fields as a dict (for JSON, say)."""
         names = ("screen_width", "screen_height", "bits", "os", "display_adapters", "disk_total_gb",
                  "disk_free_gb", "disk_models", "network_kind", "network_adapter", "ssid")
         return {name: getattr(self, name) for name in names}
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return "Report(%r)" % self.fields()
 
 
-def from_fields(document, decode):
+def from_fields(document: Dict[str, Any], decode: Callable[[bytes], str]) -> "Report":
     """A Report from the library's fields document (a dict of format 1 or
     later, strings carrying bytes), its texts decoded with `decode`, which
     takes bytes."""
-    def text(value):
+    def text(value: Optional[str]) -> Optional[str]:
         return None if value is None else decode(value.encode("latin-1"))
 
     report = Report(split_lines(text(document["text"])))
@@ -113,7 +116,7 @@ def from_fields(document, decode):
     return report
 
 
-def split_lines(text):
+def split_lines(text: str) -> List[str]:
     """The report's lines: every line ends with a line feed alone."""
     lines = text.split("\n")
     if lines and lines[-1] == "":
@@ -121,7 +124,7 @@ def split_lines(text):
     return lines
 
 
-def parse(text_or_lines, os_names=OS_NAMES):
+def parse(text_or_lines: Union[str, Iterable[str]], os_names: Sequence[Optional[str]] = OS_NAMES) -> Report:
     """Parses a report given as its text or its lines. `os_names`: the
     beginnings of an operating-system line."""
     lines = split_lines(text_or_lines) if isinstance(text_or_lines, str) else list(text_or_lines)

@@ -2,8 +2,9 @@
 expected files under one top folder, the same bytes as the build, and a
 CMake project built from it with an MSVC-style toolchain (clang-cl,
 lld-link) links Velquor.lib and runs under Wine beside the archive's DLL.
-Beside it lie the debug archive (the DLL's debug file, which the stripped
-DLL names in .gnu_debuglink) and the SHA-256 sums of both."""
+Beside it lie the debug archive (the debug files of the DLL and the tool,
+which the stripped binaries name in .gnu_debuglink) and the SHA-256 sum of
+each archive, all written by cpack (components and CPACK_PACKAGE_CHECKSUM)."""
 import filecmp
 import hashlib
 import os
@@ -18,39 +19,44 @@ import support
 
 def check_debug_and_sums(args, host, archive, top):
     debug_archive = os.path.join(args.work_dir, args.archive_name + "-debug.zip")
+    binaries = (("libVelquor.dll", 300 * 1024), ("velquor.exe", 500 * 1024))
     with zipfile.ZipFile(debug_archive) as z:
         names = sorted(n for n in z.namelist() if not n.endswith("/"))
-        support.expect_equal("files in the debug archive", names, [args.archive_name + "/bin/libVelquor.dll.debug"])
-        debug = z.read(names[0]) if names else b""
-    with open(os.path.join(args.build_dir, "bin", "libVelquor.dll.debug"), "rb") as f:
-        support.expect("the debug archive's libVelquor.dll.debug is the build's", debug == f.read())
+        support.expect_equal("files in the debug archive", names,
+                             sorted(args.archive_name + "/bin/%s.debug" % b for b, _ in binaries))
+        debug_files = {b: z.read(args.archive_name + "/bin/%s.debug" % b) if names else b"" for b, _ in binaries}
+    for binary, limit in binaries:
+        debug = debug_files[binary]
+        with open(os.path.join(args.build_dir, "bin", binary + ".debug"), "rb") as f:
+            support.expect("the debug archive's %s.debug is the build's" % binary, debug == f.read())
 
-    # The stripped DLL: no DWARF section left, and a .gnu_debuglink that
-    # names the debug file (NUL, padding to 4 bytes, the file's CRC-32).
-    dll = os.path.join(top, "bin", "libVelquor.dll")
-    sections = support.run_checked(host, [args.objdump, "-h", dll], "objdump -h")
-    support.expect("the archive's DLL still holds DWARF sections:\n" + sections, ".debug_" not in sections)
-    link_file = os.path.join(args.work_dir, "debuglink.bin")
-    support.run_checked(host, [args.objcopy, "--dump-section", ".gnu_debuglink=" + link_file, dll,
-                               os.path.join(args.work_dir, "objcopy-output.dll")],
-                        "objcopy --dump-section .gnu_debuglink")
-    with open(link_file, "rb") as f:
-        link = f.read()
-    name = b"libVelquor.dll.debug\0"
-    name += b"\0" * (-len(name) % 4)
-    support.expect_equal(".gnu_debuglink of the DLL", link, name + struct.pack("<I", zlib.crc32(debug)))
-    support.expect("the DLL without its debug information is smaller than 300 KB: %d bytes" % os.path.getsize(dll),
-                   os.path.getsize(dll) < 300 * 1024)
+        # The stripped binary: no DWARF section left, and a .gnu_debuglink
+        # that names the debug file (NUL, padding to 4 bytes, the file's CRC-32).
+        path = os.path.join(top, "bin", binary)
+        sections = support.run_checked(host, [args.objdump, "-h", path], "objdump -h")
+        support.expect("the archive's %s still holds DWARF sections:\n%s" % (binary, sections), ".debug_" not in sections)
+        link_file = os.path.join(args.work_dir, binary + ".debuglink.bin")
+        support.run_checked(host, [args.objcopy, "--dump-section", ".gnu_debuglink=" + link_file, path,
+                                   os.path.join(args.work_dir, "objcopy-output-" + binary)],
+                            "objcopy --dump-section .gnu_debuglink")
+        with open(link_file, "rb") as f:
+            link = f.read()
+        name = (binary + ".debug\0").encode()
+        name += b"\0" * (-len(name) % 4)
+        support.expect_equal(".gnu_debuglink of " + binary, link, name + struct.pack("<I", zlib.crc32(debug)))
+        support.expect("%s without its debug information is smaller than %d KB: %d bytes"
+                       % (binary, limit // 1024, os.path.getsize(path)), os.path.getsize(path) < limit)
 
-    # The sums, as `sha256sum -c` reads them.
-    sums = []
+    # The sums, one file beside each archive, as `sha256sum -c` reads them.
+    shown = []
     for path in (archive, debug_archive):
         with open(path, "rb") as f:
-            sums.append("%s  %s\n" % (hashlib.sha256(f.read()).hexdigest(), os.path.basename(path)))
-    with open(os.path.join(args.work_dir, args.archive_name + ".sha256"), encoding="ascii") as f:
-        support.expect_equal(args.archive_name + ".sha256", f.read(), "".join(sums))
-    print("== beside the archive")
-    print("".join(sums), end="")
+            line = "%s  %s\n" % (hashlib.sha256(f.read()).hexdigest(), os.path.basename(path))
+        with open(path + ".sha256", encoding="ascii") as f:
+            support.expect_equal(os.path.basename(path) + ".sha256", f.read(), line)
+        shown.append(line)
+    print("== beside the archives")
+    print("".join(shown), end="")
 
 
 def main():
@@ -73,7 +79,8 @@ def main():
     again = os.path.join(args.work_dir, "again")
     time.sleep(1.1)  # the second run in another second of the clock: no time of its own may enter
     support.run_checked(host, [args.cpack, "--config", config, "-B", again], "cpack a second time", env=epoch)
-    for name in (args.archive_name + ".zip", args.archive_name + "-debug.zip", args.archive_name + ".sha256"):
+    for name in (args.archive_name + ".zip", args.archive_name + "-debug.zip", args.archive_name + ".zip.sha256",
+                 args.archive_name + "-debug.zip.sha256"):
         support.expect(name + " differs between two runs of cpack with SOURCE_DATE_EPOCH",
                        filecmp.cmp(os.path.join(args.work_dir, name), os.path.join(again, name), shallow=False))
     archive = os.path.join(args.work_dir, args.archive_name + ".zip")

@@ -1,6 +1,8 @@
 """A tiny CMake project, built against the installed tree with
 find_package(Velquor) and Velquor::velquor, runs (under Wine for the
-Windows build) and gets what the installed tool gets on the same machine."""
+Windows build) and gets what the installed tool gets on the same machine.
+A project that builds for the other system is refused at configure time
+with the package's one message."""
 import os
 import shutil
 
@@ -48,7 +50,38 @@ def main():
     support.expect_equal("the consumer's output", support.steady(out, runner),
                          support.steady(expected_output(results), runner))
     print(out, end="")
+    refuse_other_system(args, host, runner)
     support.finish("consumer")
+
+
+WRONG_SYSTEM = """\
+cmake_minimum_required(VERSION 3.21)
+project(wrong_system LANGUAGES NONE)
+find_package(Velquor 1.0 REQUIRED)
+"""
+
+
+def refuse_other_system(args, host, runner):
+    # No compiler is needed to find a package: the project names the other
+    # system and enables no language.
+    package_system, other = ("Windows", "Linux") if runner.windows else ("Linux", "Windows")
+    project = os.path.join(args.work_dir, "wrong-system")
+    os.makedirs(project)
+    with open(os.path.join(project, "CMakeLists.txt"), "w", encoding="utf-8") as f:
+        f.write(WRONG_SYSTEM)
+    configure = [args.cmake, "-S", project, "-B", os.path.join(project, "build"), "-G", "Ninja",
+                 "-DCMAKE_MAKE_PROGRAM=" + args.make_program,
+                 "-DVelquor_DIR=" + os.path.join(args.install_dir, "lib", "cmake", "Velquor")]
+    if other == "Windows":
+        configure += ["-DCMAKE_SYSTEM_NAME=Windows"]
+    code, out, err = host.run(configure)
+    reason = ("Reason given by package:\n  this is libVelquor for %s x86-64, but this project builds for %s: use the "
+              "package of the %s build, or build for %s (for the Windows archive: MinGW-w64's toolchain file or MSVC)"
+              % (package_system, other, other, package_system))
+    flat = " ".join(err.split())
+    support.expect_equal("configuring a %s project against the %s package: exit code" % (other, package_system), code, 1)
+    support.expect("the refusal names the reason once:\n" + err, flat.count(" ".join(reason.split())) == 1)
+    print("== a %s project against the %s package is refused at configure time" % (other, package_system))
 
 
 if __name__ == "__main__":

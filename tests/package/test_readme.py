@@ -2,14 +2,19 @@
 
   Windows  the release archive is unpacked; the C program (app.c) is built
            in the folder that holds the unpacked archive with the MinGW line
-           of the README (gcc being the cross compiler here), and the CMake
-           lines become a project built with the MinGW toolchain against
-           the archive's package; both run under Wine beside the archive's
-           DLL and print what the archive's tool finds.
-  Linux    the ctypes snippet runs over the installed libVelquor.so.1,
-           found through LD_LIBRARY_PATH, on the sample machine; the two C#
-           snippets, put into a program with examples/csharp/Velquor.cs,
-           are compiled with Mono's mcs and run with Mono there too.
+           of the README, run as it stands (x86_64-w64-mingw32-gcc from the
+           PATH), and the CMake lines, as they stand, are a project built
+           with the MinGW toolchain against the archive's package; both run
+           under Wine beside the archive's DLL and print what the archive's
+           tool finds.
+  Linux    the C line (cc with pkg-config) and the same CMake lines build
+           app.c against the installed tree, and both programs print what
+           the installed tool finds on this machine; the ctypes snippet
+           runs over the installed libVelquor.so.1, found through
+           LD_LIBRARY_PATH, on this machine too (the product library
+           answers for the machine it runs on alone); the C# snippets, each
+           a file as it stands beside examples/csharp/Velquor.cs, are
+           compiled with the README's mcs line and run with Mono there too.
 The MinGW line of examples/README.md is built and run the same way.
 (The wheel's check runs the README's snippet of the Python package in its
 venv.)"""
@@ -43,11 +48,11 @@ def windows(args, runner, host):
         f.write(app)
     commands = [line for line in support.readme_block(args.source_dir, "build-c").splitlines()
                 if line and not line.startswith("#")]
-    gcc = [line for line in commands if line.startswith("gcc ")]
-    support.expect_equal("README's build lines: one for gcc, one for cl",
-                         [line.split()[0] for line in commands], ["gcc", "cl"])
+    gcc = [line for line in commands if line.startswith("x86_64-w64-mingw32-gcc ")]
+    support.expect_equal("README's build lines: one for MinGW-w64's gcc, one for cl",
+                         [line.split()[0] for line in commands], ["x86_64-w64-mingw32-gcc", "cl"])
     for line in gcc:
-        support.run_checked(host, [args.c_compiler] + shlex.split(line)[1:], "README: " + line, cwd=folder)
+        support.run_checked(host, shlex.split(line), "README: " + line, cwd=folder)
         print("== built as the README says: " + line)
     shutil.copy(os.path.join(top, "bin", "libVelquor.dll"), folder)
     out = support.run_checked(runner, [os.path.join(folder, "app.exe")], "README's app.exe")
@@ -57,7 +62,6 @@ def windows(args, runner, host):
     project = os.path.join(args.work_dir, "cmake-app")
     os.makedirs(project)
     with open(os.path.join(project, "CMakeLists.txt"), "w", encoding="utf-8") as f:
-        f.write("cmake_minimum_required(VERSION 3.21)\nproject(app LANGUAGES CXX)\n\n")
         f.write(support.readme_block(args.source_dir, "CMakeLists.txt"))
     with open(os.path.join(project, "app.cpp"), "w", encoding="utf-8") as f:
         f.write(app)
@@ -75,10 +79,10 @@ def windows(args, runner, host):
 
     # examples/README.md: the example's MinGW line, in the same folder.
     commands = [line for line in support.readme_block(args.source_dir, "build-example-c", "examples/README.md")
-                .splitlines() if line.startswith("gcc ")]
-    support.expect_equal("examples/README.md: one gcc line", len(commands), 1)
+                .splitlines() if line.startswith("x86_64-w64-mingw32-gcc ")]
+    support.expect_equal("examples/README.md: one MinGW-w64 gcc line", len(commands), 1)
     for line in commands:
-        support.run_checked(host, [args.c_compiler] + shlex.split(line)[1:], "examples/README.md: " + line, cwd=folder)
+        support.run_checked(host, shlex.split(line), "examples/README.md: " + line, cwd=folder)
     out = support.run_checked(runner, [os.path.join(folder, "velquor_example.exe")], "the example of examples/README.md")
     expected_all = support.run_checked(runner, [os.path.join(top, "bin", "velquor.exe"), "all"], "velquor.exe all")
     support.expect_equal("examples/README.md's C example under Wine", support.steady(out, runner),
@@ -86,51 +90,82 @@ def windows(args, runner, host):
     print("== examples/README.md's MinGW line, under Wine: %d lines as velquor.exe all" % len(out.splitlines()))
 
 
-# The C# snippets are statements and declarations: this program holds them.
-CSHARP_PROGRAM = """\
-using System;
-using System.Runtime.InteropServices;
-%(usings)s
-
-static class RawDeclarations
+# Calls the README's raw declarations (its class Raw) from a program of its own.
+RAW_CALL = """\
+public static class RawCall
 {
-%(raw)s
-}
-
-static class ReadmeSnippet
-{
-    static void Main()
+    public static void Main()
     {
-%(usage)s
-        Console.WriteLine(string.Join(" ", name, serial, model, mac, signature));
-        Console.Write(report);
-        byte[] rawSerial = new byte[64], rawModel = new byte[64];
-        Console.WriteLine(RawDeclarations.HD_GetHDSerial(rawSerial, rawModel) + " " +
-                          System.Text.Encoding.UTF8.GetString(rawSerial).TrimEnd('\\0'));
+        byte[] serial = new byte[64], model = new byte[64];
+        System.Console.WriteLine(Raw.HD_GetHDSerial(serial, model) + " " +
+                                 System.Text.Encoding.UTF8.GetString(serial).TrimEnd('\\0'));
     }
 }
 """
 
 
 def csharp(args, host, env, results):
-    usage = support.readme_block(args.source_dir, "csharp-usage").splitlines()
-    program = CSHARP_PROGRAM % {
-        "usings": "\n".join(line for line in usage if line.startswith("using ")),
-        "usage": "\n".join("        " + line for line in usage if line and not line.startswith("using ")),
-        "raw": "\n".join("    " + line for line in support.readme_block(args.source_dir, "csharp-raw").splitlines())}
-    source = os.path.join(args.work_dir, "ReadmeSnippet.cs")
-    with open(source, "w", encoding="utf-8") as f:
-        f.write(program)
-    exe = os.path.join(args.work_dir, "ReadmeSnippet.exe")
-    support.run_checked(host, [args.csharp_compiler, "-warnaserror+", "-out:" + exe, source,
-                               os.path.join(args.source_dir, "examples", "csharp", "Velquor.cs")],
-                        "compiling the README's C# snippets")
-    out = support.run_checked(host, [args.mono, exe], "the README's C# snippets", env=env)
+    folder = os.path.join(args.work_dir, "csharp")
+    os.makedirs(folder)
+    for name, text in (("App.cs", support.readme_block(args.source_dir, "csharp-usage")),
+                       ("Raw.cs", support.readme_block(args.source_dir, "csharp-raw")), ("RawCall.cs", RAW_CALL)):
+        with open(os.path.join(folder, name), "w", encoding="utf-8") as f:
+            f.write(text)
+    shutil.copy(os.path.join(args.source_dir, "examples", "csharp", "Velquor.cs"), folder)
+    build = [line for line in support.readme_block(args.source_dir, "csharp-build").splitlines() if line]
+    support.expect_equal("the README's C# build line", build, ["mcs -out:App.exe App.cs Velquor.cs"])
+    support.run_checked(host, [args.csharp_compiler] + shlex.split(build[0])[1:] + ["-warnaserror+"],
+                        "the README's C# build line", cwd=folder)
+    support.run_checked(host, [args.csharp_compiler, "-warnaserror+", "-out:RawCall.exe", "Raw.cs", "RawCall.cs"],
+                        "compiling the README's raw declarations", cwd=folder)
+    out = support.run_checked(host, [args.mono, os.path.join(folder, "App.exe")], "the README's C# program", env=env)
     expected = " ".join(results[k] for k in ("computer_name", "disk_serial", "disk_model", "mac_address",
                                             "signature")) + "\n"
-    expected += "".join(line + "\n" for line in results["report"]) + "0 " + results["disk_serial"] + "\n"
-    support.expect_equal("README's C# snippets (Mono)", support.steady(out, host), support.steady(expected, host))
-    print("== the README's C# snippets, Mono")
+    expected += "".join(line + "\n" for line in results["report"])
+    support.expect_equal("README's C# program (Mono)", support.steady(out, host), support.steady(expected, host))
+    raw = support.run_checked(host, [args.mono, os.path.join(folder, "RawCall.exe")], "the README's raw declarations",
+                              env=env)
+    support.expect_equal("README's raw declarations (Mono)", raw, "0 " + results["disk_serial"] + "\n")
+    print("== the README's C# snippets, built with its mcs line, Mono")
+    print(out + raw, end="")
+
+
+def c_and_cmake_linux(args, host):
+    """The README's C line and CMake lines against the installed tree, on
+    the machine this runs on (the library's own answers, as the tool's)."""
+    tool = os.path.join(args.install_dir, "bin", "velquor")
+    lib = os.path.join(args.install_dir, args.libdir)
+    folder = os.path.join(args.work_dir, "c-linux")
+    os.makedirs(folder)
+    app = support.readme_block(args.source_dir, "app.c")
+    with open(os.path.join(folder, "app.c"), "w", encoding="utf-8") as f:
+        f.write(app)
+    line = [l for l in support.readme_block(args.source_dir, "build-c-linux").splitlines() if l]
+    support.expect_equal("the README's Linux C line", line, ["cc app.c $(pkg-config --cflags --libs velquor) -o app"])
+    env = {"PKG_CONFIG_PATH": os.path.join(lib, "pkgconfig")}
+    support.run_checked(host, ["sh", "-c", line[0]], "README: " + line[0], env=env, cwd=folder)
+    results = support.tool_results(host, tool)
+    expected = support.steady(expected_app_output(results), host)
+    out = support.run_checked(host, [os.path.join(folder, "app")], "the README's C program",
+                              env={"LD_LIBRARY_PATH": lib})
+    support.expect_equal("README's C program on Linux", support.steady(out, host), expected)
+    print("== the README's Linux C line")
+    print(out, end="")
+
+    project = os.path.join(args.work_dir, "cmake-app")
+    os.makedirs(project)
+    with open(os.path.join(project, "CMakeLists.txt"), "w", encoding="utf-8") as f:
+        f.write(support.readme_block(args.source_dir, "CMakeLists.txt"))
+    with open(os.path.join(project, "app.cpp"), "w", encoding="utf-8") as f:
+        f.write(app)
+    build = os.path.join(project, "build")
+    support.run_checked(host, [args.cmake, "-S", project, "-B", build, "-G", "Ninja",
+                               "-DCMAKE_MAKE_PROGRAM=" + args.make_program, "-DCMAKE_BUILD_TYPE=Release",
+                               "-DCMAKE_PREFIX_PATH=" + args.install_dir], "configuring the README's CMake project")
+    support.run_checked(host, [args.cmake, "--build", build], "building the README's CMake project")
+    out = support.run_checked(host, [os.path.join(build, "app")], "the README's CMake program")
+    support.expect_equal("README's CMake program on Linux", support.steady(out, host), expected)
+    print("== the README's CMake lines on Linux, as written")
     print(out, end="")
 
 
@@ -147,6 +182,7 @@ def linux(args, host):
     print("== the README's ctypes snippet on Linux")
     print(out, end="")
     csharp(args, host, env, results)
+    c_and_cmake_linux(args, host)
 
 
 def main():

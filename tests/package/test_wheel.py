@@ -1,5 +1,5 @@
-"""The Python wheels, written by python/build_wheel.py from the build's
-library.
+"""The Python wheels, written by hatchling (scripts/make-packages.py)
+from the build's library.
 
   Linux    the wheel installs offline into a fresh venv (pip --no-index,
            no build step) and the package's own tests (python/tests) pass
@@ -10,6 +10,7 @@ library.
 import base64
 import hashlib
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -25,35 +26,43 @@ VELQUOR-DESK DWW-AC1V3254768 WDC WD10EZEX-08WN4A0 00-1A-2B-3C-4D-5E 4e3280a14f6b
 LAN Intel(R) Ethernet Connection I219-V None
 """
 
+# Put before the README's snippet: the package's functions call the wheel's
+# replay library, which is told the sample profile (the product library
+# answers for the machine it runs on alone).
 REPLAY_PRELUDE = """\
 import ctypes as _ctypes
 import velquor as _velquor
 _reason = _ctypes.create_string_buffer(256)
-if _velquor.load(%(library)r).VelquorReplay_UseProfile(%(profile)r.encode(), _reason, 256) != 0:
+if _velquor.load(_velquor.default_replay_path()).VelquorReplay_UseProfile(%(profile)r.encode(), _reason, 256) != 0:
     raise SystemExit(_reason.value.decode())
 """
 
-PACKAGE = ["velquor/__init__.py", "velquor/_library.py", "velquor/_version.py", "velquor/report.py"]
+PACKAGE = ["velquor/__init__.py", "velquor/__main__.py", "velquor/_library.py", "velquor/_version.py",
+           "velquor/py.typed", "velquor/report.py", "velquor/velquor-output.schema.json"]
 
 
-def expected_listing(version, library, notices):
+def expected_listing(version, libraries):
     dist = "velquor-%s.dist-info/" % version
-    names = PACKAGE + ["velquor/" + library] + [dist + n for n in ("LICENSE", "METADATA", "RECORD", "WHEEL")]
-    if notices:
-        names.append(dist + "THIRD-PARTY-NOTICES.txt")
+    names = PACKAGE + ["velquor/" + library for library in libraries]
+    names += [dist + n for n in ("licenses/LICENSE", "licenses/THIRD-PARTY-NOTICES.txt", "METADATA", "RECORD",
+                                 "WHEEL")]
     return sorted(names)
 
 
-def check_wheel(path, version, tag, library, notices):
+def check_wheel(path, version, tag, library, notices, source_dir):
     """The listing, the WHEEL tag, and every RECORD line's hash and size."""
     with zipfile.ZipFile(path) as z:
         names = sorted(z.namelist())
         support.expect_equal("files in " + os.path.basename(path), "\n".join(names) + "\n",
-                             "\n".join(expected_listing(version, library, notices)) + "\n")
+                             "\n".join(expected_listing(version, libraries_of(library))) + "\n")
         dist = "velquor-%s.dist-info/" % version
         wheel = z.read(dist + "WHEEL").decode()
-        support.expect_equal("WHEEL", wheel, "Wheel-Version: 1.0\nGenerator: velquor build_wheel.py\n"
-                                             "Root-Is-Purelib: false\nTag: py3-none-%s\n" % tag)
+        support.expect_equal("WHEEL", re.sub(r"Generator: hatchling [0-9.]+", "Generator: hatchling", wheel),
+                             "Wheel-Version: 1.0\nGenerator: hatchling\nRoot-Is-Purelib: false\nTag: py3-none-%s\n" % tag)
+        for name, original in (("licenses/THIRD-PARTY-NOTICES.txt", notices),
+                               ("licenses/LICENSE", os.path.join(source_dir, "LICENSE"))):
+            with open(original, "rb") as f:
+                support.expect("the wheel's %s is the source tree's" % name, z.read(dist + name) == f.read())
         metadata = z.read(dist + "METADATA").decode()
         support.expect("METADATA names velquor %s:\n%s" % (version, metadata),
                        "\nName: velquor\nVersion: %s\n" % version in metadata)
@@ -71,6 +80,10 @@ def check_wheel(path, version, tag, library, notices):
         return z.read("velquor/" + library)
 
 
+def libraries_of(library):
+    return [library] if library.endswith(".dll") else ["libVelquor.so", "libVelquorReplay.so"]
+
+
 def linux(args, host, wheel):
     venv = os.path.join(args.work_dir, "venv")
     # The system's Python (Debian's), whose site packages hold pytest: the
@@ -80,16 +93,18 @@ def linux(args, host, wheel):
     support.run_checked(host, [python, "-m", "pip", "install", "--no-index", "--no-deps", "--no-build-isolation",
                                "--disable-pip-version-check", wheel], "pip install of the wheel")
     env = {"VELQUOR_TEST_PROFILES": os.path.join(args.source_dir, "profiles"), "VELQUOR_TEST_TOOL": args.tool,
-           "VELQUOR_TEST_REPLAY_LIBRARY": args.replay_library, "PYTHONDONTWRITEBYTECODE": "1",
-           "PYTHONNOUSERSITE": "1"}
-    clean = {k: v for k, v in os.environ.items() if k not in ("VELQUOR_LIBRARY", "PYTHONPATH")}
-    where = subprocess.run([python, "-c", "import velquor, os; print(velquor.__file__); print(velquor.default_path())"],
+           "PYTHONDONTWRITEBYTECODE": "1", "PYTHONNOUSERSITE": "1"}
+    clean = {k: v for k, v in os.environ.items()
+             if k not in ("VELQUOR_LIBRARY", "VELQUOR_REPLAY_LIBRARY", "PYTHONPATH")}
+    where = subprocess.run([python, "-c", "import velquor, os; print(velquor.__file__); print(velquor.default_path()); "
+                            "print(velquor.default_replay_path())"],
                            env=dict(clean, **env), cwd=args.work_dir, stdout=subprocess.PIPE, text=True)
     site = os.path.realpath(venv)
     lines = where.stdout.splitlines()
-    support.expect("velquor is imported from the venv and loads the library inside it: %r" % lines,
-                   len(lines) == 2 and all(os.path.realpath(p).startswith(site + os.sep) for p in lines)
-                   and lines[1].endswith("/velquor/libVelquor.so"))
+    support.expect("velquor is imported from the venv and loads the libraries inside it: %r" % lines,
+                   len(lines) == 3 and all(os.path.realpath(p).startswith(site + os.sep) for p in lines)
+                   and lines[1].endswith("/velquor/libVelquor.so")
+                   and lines[2].endswith("/velquor/libVelquorReplay.so"))
     done = subprocess.run([python, "-m", "pytest", "-q", "-p", "no:cacheprovider",
                            os.path.join(args.source_dir, "python", "tests")],
                           env=dict(clean, **env), cwd=args.work_dir, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
@@ -99,12 +114,12 @@ def linux(args, host, wheel):
     support.expect_equal("pytest's exit code in the venv", done.returncode, 0)
 
     # The README's snippet of the package, as a user of the wheel runs it,
-    # over the sample machine: the package is first pointed at the replay
-    # library, which is told the profile.
+    # over the sample machine: the package is first pointed at the wheel's
+    # replay library, which is told the profile.
     script = os.path.join(args.work_dir, "readme_snippet.py")
     sample = support.sample_profile(args.source_dir)
     with open(script, "w", encoding="utf-8") as f:
-        f.write(REPLAY_PRELUDE % {"library": args.replay_library, "profile": sample})
+        f.write(REPLAY_PRELUDE % {"profile": sample})
         f.write(support.readme_block(args.source_dir, "python-package"))
     done = subprocess.run([python, script], env=dict(clean, PYTHONNOUSERSITE="1"),
                           cwd=args.work_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
@@ -118,21 +133,21 @@ def main():
     args = support.arguments(("--library", "the build's libVelquor"), ("--platform", "linux or windows"),
                              ("--version", "the project's version"), ("--strip", "strip program"),
                              ("--notices", "third-party notices file"), ("--venv-python", "Python that makes venvs"),
-                             ("--tool", "the velquor tool (Linux)"),
-                             ("--replay-library", "libVelquorReplay.so (Linux)"))
+                             ("--tool", "the velquor tool (Linux)"))
     host = support.Runner()
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
-    command = [sys.executable, os.path.join(args.source_dir, "python", "build_wheel.py"), "--platform", args.platform,
-               "--library", args.library, "--out-dir", args.work_dir]
-    if args.notices:
-        command += ["--notices", args.notices]
-    if args.strip:
-        command += ["--strip", args.strip]
-    wheel = support.run_checked(host, command, "build_wheel.py").strip()
-    tag, library = ("win_amd64", "libVelquor.dll") if args.platform == "windows" else ("linux_x86_64", "libVelquor.so")
-    support.expect_equal("the wheel's name", os.path.basename(wheel), "velquor-%s-py3-none-%s.whl" % (args.version, tag))
-    carried = check_wheel(wheel, args.version, tag, library, args.notices)
+    out = os.path.join(args.work_dir, "packages")
+    which = "--windows-build" if args.platform == "windows" else "--linux-build"
+    support.run_checked(host, [args.venv_python, os.path.join(args.source_dir, "scripts", "make-packages.py"), which,
+                               args.build_dir, "--only", "python", "--out", out], "make-packages.py --only python",
+                        env={"STRIP": args.strip} if args.strip else {})
+    tag, library = ("win_amd64", "libVelquor.dll") if args.platform == "windows" else ("manylinux_2_34_x86_64",
+                                                                                      "libVelquor.so")
+    wheels = sorted(n for n in os.listdir(out) if n.endswith(".whl"))
+    support.expect_equal("the wheels", wheels, ["velquor-%s-py3-none-%s.whl" % (args.version, tag)])
+    wheel = os.path.join(out, wheels[0])
+    carried = check_wheel(wheel, args.version, tag, library, args.notices, args.source_dir)
     print("== " + os.path.basename(wheel))
     with zipfile.ZipFile(wheel) as z:
         for info in sorted(z.infolist(), key=lambda i: i.filename):
