@@ -31,7 +31,7 @@ apart when one of them is missing. After it, a line that is not exactly
 LAN or WLAN is the disk-model line; then comes the network kind and the
 line that goes with it."""
 import re
-from typing import Any, Dict, Iterable, List, Optional, Sequence, Union
+from typing import Any, Callable, Dict, Iterable, List, Optional, Sequence, Union
 
 _SCREEN = re.compile(r"Screen resolution: (-?[0-9]+)\*(-?[0-9]+)")
 _BITS = re.compile(r"(32|64) bits")

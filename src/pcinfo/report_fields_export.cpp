@@ -104,7 +104,7 @@ static_assert(kLongestFields < VELQUOR_REPORT_FIELDS_BUFFER_SIZE, "the room the 
 
 extern "C" VELQUOR_API int VELQUOR_CALL SYS_GetUserPCFields(char* fields, int room) {
   if (fields == nullptr || room < 0) return -1;
-  const ExportCallScope call_scope;
+  const ExportCallScope call_scope(ExportCallScope::kDeviceNames);  // the report names the devices
   CVelquor probe;
   ReportTrace trace;
   char report[VELQUOR_REPORT_EXTRA_SIZE];

@@ -38,13 +38,15 @@ def check_sizes(source_dir):
     sizes = header_sizes(source_dir)
     support.expect_equal("sizes in velquor.h", sorted(sizes), sorted(
         ["SERIAL_BUFFER_SIZE", "MODEL_BUFFER_SIZE", "MAC_BUFFER_SIZE", "COMPUTER_NAME_BUFFER_SIZE",
-         "SIGNATURE_BUFFER_SIZE", "REPORT_EXTRA_SIZE"]))
+         "SIGNATURE_BUFFER_SIZE", "REPORT_EXTRA_SIZE", "EXPLANATION_BUFFER_SIZE", "REPORT_FIELDS_BUFFER_SIZE"]))
     names = {"SERIAL_BUFFER_SIZE": ("SERIAL_BUFFER_SIZE", "serial", "Serial"),
              "MODEL_BUFFER_SIZE": ("MODEL_BUFFER_SIZE", "model", "Model"),
              "MAC_BUFFER_SIZE": ("MAC_BUFFER_SIZE", "mac", "Mac"),
              "COMPUTER_NAME_BUFFER_SIZE": ("COMPUTER_NAME_BUFFER_SIZE", "computerName", "ComputerName"),
              "SIGNATURE_BUFFER_SIZE": ("SIGNATURE_BUFFER_SIZE", "signature", "Signature"),
-             "REPORT_EXTRA_SIZE": ("REPORT_EXTRA_SIZE", "reportExtra", "ReportExtra")}
+             "REPORT_EXTRA_SIZE": ("REPORT_EXTRA_SIZE", "reportExtra", "ReportExtra"),
+             "EXPLANATION_BUFFER_SIZE": ("EXPLANATION_BUFFER_SIZE", "explanation", "Explanation"),
+             "REPORT_FIELDS_BUFFER_SIZE": ("REPORT_FIELDS_BUFFER_SIZE", "reportFields", "ReportFields")}
     texts = {}
     for key, path in (("python", "python/velquor/_library.py"), ("node", "node/index.js"), ("dotnet", "dotnet/Velquor.cs")):
         with open(os.path.join(source_dir, path), encoding="utf-8") as f:
