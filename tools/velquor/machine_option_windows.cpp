@@ -1,3 +1,4 @@
+#include "capture.h"
 #include "machine_option.h"
 
 std::string SelectMachine(const std::optional<std::string>& profile) {
@@ -7,7 +8,4 @@ std::string SelectMachine(const std::optional<std::string>& profile) {
   return "";
 }
 
-std::string CaptureMachine(std::string& error) {
-  error = "capture is only available in the Linux build";
-  return "";
-}
+std::string CaptureMachine(std::string& error) { return CaptureLiveMachine(error); }
