@@ -104,9 +104,10 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (IsJsonOption(argv[i])) out.json = true;
   }
-  bool empty_machine = false;
+  bool empty_machine = false, empty_key = false;
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--machine=") == 0) empty_machine = true;
+    if (std::strcmp(argv[i], "--redact-key=") == 0) empty_key = true;
   }
 
   CLI::App app("Shows what libVelquor finds out about this machine.", "velquor");
@@ -154,6 +155,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
   }
   if (!missing_value.empty()) return missing_value;
   if (empty_machine) return "--machine needs a profile file";
+  if (empty_key) return "--redact-key needs a text";
   if (machines.size() > 1) return "--machine given twice";
   if (machines.size() == 1) {
     if (machines[0].empty()) return "--machine needs a profile file";

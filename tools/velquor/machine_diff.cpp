@@ -160,6 +160,40 @@ std::string MacReason(const MachineAnswers& a, const MachineAnswers& b) {
   return now + " (before: " + Describe(pa) + (pa && a.fallback_ran ? ", through the fallback" : "") + ")";
 }
 
+const Json& AdapterList(const MachineAnswers& m) {
+  static const Json none = Json::array();
+  if (!m.profile.contains("network") || !m.profile.at("network").contains("adapters")) return none;
+  return m.profile.at("network").at("adapters");
+}
+
+std::string ListedAs(const Json& adapters, size_t i) {
+  return "adapter #" + std::to_string(i + 1) + " (" + adapters[i].value("description", "") + ")";
+}
+
+// Adapters that came into the list or left it, by name.
+void AdapterListReasons(const MachineAnswers& a, const MachineAnswers& b, std::vector<std::string>& reasons) {
+  const Json& la = AdapterList(a);
+  const Json& lb = AdapterList(b);
+  const auto find = [](const Json& list, const std::string& name) {
+    for (size_t i = 0; i < list.size(); ++i) {
+      if (list[i].value("name", "") == name) return i;
+    }
+    return list.size();
+  };
+  for (size_t i = 0; i < lb.size(); ++i) {
+    if (find(la, lb[i].value("name", "")) == la.size()) reasons.push_back(ListedAs(lb, i) + " is new in the list");
+  }
+  for (size_t i = 0; i < la.size(); ++i) {
+    if (find(lb, la[i].value("name", "")) == lb.size()) {
+      reasons.push_back(ListedAs(la, i) + " is no longer in the list (an adapter that is disabled or unplugged leaves it)");
+    }
+  }
+  if (!la.empty() && !lb.empty() && la[0].value("name", "") != lb[0].value("name", "")) {
+    reasons.push_back("the report's network lines describe the first adapter in the list, now " + ListedAs(lb, 0) +
+                      " instead of " + la[0].value("description", ""));
+  }
+}
+
 }  // namespace
 
 MachineDiff DiffMachines(const MachineAnswers& a, const MachineAnswers& b) {
@@ -184,7 +218,7 @@ MachineDiff DiffMachines(const MachineAnswers& a, const MachineAnswers& b) {
     if (mac) reason += MacReason(a, b);
     out.reasons.push_back(reason);
   } else {
-    out.reasons.push_back("the signature is the same");
+    out.reasons.push_back("the signature is the same: the same disk serial and the same MAC go into it");
   }
   if (a.mac_address != b.mac_address) {
     std::string reason = "HD_GetMACAddr changed because ";
@@ -199,6 +233,7 @@ MachineDiff DiffMachines(const MachineAnswers& a, const MachineAnswers& b) {
     out.reasons.push_back(reason);
   }
   if (disk && a.signature == b.signature) out.reasons.push_back("the disk serial changed: " + DiskReason(a, b));
+  AdapterListReasons(a, b, out.reasons);
   if (!out.report_removed.empty() || !out.report_added.empty()) {
     out.reasons.push_back("the report changes: " + std::to_string(out.report_removed.size()) +
                           " line(s) go and " + std::to_string(out.report_added.size()) + " come");
