@@ -103,6 +103,14 @@ def main():
                                         os.path.join(pairs, "linux-usb-disk-b.json")], "velquor diff")
     support.expect_equal("velquor diff linux-usb-disk: text", text, USB_DISK_TEXT)
 
+    # The README shows the wired-disabled pair from its answers on.
+    text = support.run_checked(runner, [args.tool, "diff", os.path.join(pairs, "windows-wired-disabled-a.json"),
+                                        os.path.join(pairs, "windows-wired-disabled-b.json")], "velquor diff")
+    shown = text[text.index("answers that change"):]
+    with open(os.path.join(args.source_dir, "README.md"), encoding="utf-8") as f:
+        support.expect("README.md shows velquor diff on the wired-disabled pair:\n" + shown,
+                       "```\n" + shown + "```\n" in f.read())
+
     # A profile and its capture are one machine.
     sample = support.sample_profile(args.source_dir)
     captured = support.run_checked(runner, [args.tool, "--machine", sample, "capture"], "velquor capture")
