@@ -19,11 +19,16 @@ ROOT = r"ROOT\NET\0000"
 SKIPPED = 77
 
 
-def wine(args, out_path=None):
+def wine(args, missing_dlls=None):
     """A Windows program under Wine: its exit code and standard output
-    (CR LF made LF). Output goes through a file, as in scripts/wine-run.sh."""
+    (CR LF made LF). Output goes through a file, as in scripts/wine-run.sh;
+    `missing_dlls` ("wlanapi") are libraries the system does not have."""
+    env = dict(os.environ)
+    if missing_dlls:
+        overrides = env.get("WINEDLLOVERRIDES", "")
+        env["WINEDLLOVERRIDES"] = (overrides + ";" if overrides else "") + missing_dlls + "=d"
     with tempfile.TemporaryFile() as out, tempfile.TemporaryFile() as err:
-        code = subprocess.run(["wine"] + args, stdout=out, stderr=err, stdin=subprocess.DEVNULL).returncode
+        code = subprocess.run(["wine"] + args, stdout=out, stderr=err, stdin=subprocess.DEVNULL, env=env).returncode
         out.seek(0)
         text = support.tool_text(out.read().replace(b"\r\n", b"\n"))
     return code, text
@@ -57,6 +62,25 @@ def phase_keys(adapters, connection, instances):
             lines.append('"Characteristics"=dword:%08x' % characteristics)
         lines.append("")
     return "\n".join(lines) + "\n"
+
+
+def check_replay(args, what, number, missing_dlls=None):
+    """Captures the Wine machine, replays the capture natively and compares
+    each answer with the DLL's; returns the capture."""
+    tool = args.tool
+    code, captured = wine([tool, "capture"], missing_dlls)
+    support.expect_equal("%s: capture's exit code" % what, code, 0)
+    path = os.path.join(args.work_dir, "capture-%s.json" % number)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(captured)
+    runner = support.Runner(wine=args.wine)
+    for command in (["--json", "--debug", "all"], ["--json", "explain"], ["all"]):
+        dll = wine([tool] + command, missing_dlls)
+        replay = native([args.linux_tool, "--machine", path] + command)
+        support.expect_equal("%s: velquor %s, replayed" % (what, " ".join(command)),
+                             (replay[0], support.steady(replay[1], runner)),
+                             (dll[0], support.steady(dll[1], runner)))
+    return path, captured
 
 
 def phases(adapters):
@@ -116,18 +140,7 @@ def main():
                     f.write(keys)
                 code, out = wine(["reg", "import", "Z:" + reg.replace("/", "\\")])
                 support.expect_equal("%s: reg import" % what, code, 0)
-            code, captured = wine([tool, "capture"])
-            support.expect_equal("%s: capture's exit code" % what, code, 0)
-            path = os.path.join(args.work_dir, "capture-%d.json" % number)
-            with open(path, "w", encoding="utf-8") as f:
-                f.write(captured)
-            runner = support.Runner(wine=args.wine)
-            for command in (["--json", "--debug", "all"], ["--json", "explain"], ["all"]):
-                dll = wine([tool] + command)
-                replay = native([args.linux_tool, "--machine", path] + command)
-                support.expect_equal("%s: velquor %s, replayed" % (what, " ".join(command)),
-                                     (replay[0], support.steady(replay[1], runner)),
-                                     (dll[0], support.steady(dll[1], runner)))
+            path, captured = check_replay(args, what, number)
             # The redaction of the same capture makes the same choices.
             code, redacted = wine([tool, "capture", "--redact"])
             redacted_path = os.path.join(args.work_dir, "redacted-%d.json" % number)
@@ -138,6 +151,11 @@ def main():
             support.expect_equal("%s: the redacted capture's choices" % what,
                                  choices(hidden, json.loads(redacted)), choices(plain, json.loads(captured)))
             print("%s: replayed" % what)
+        # A system without the WLAN client library (Windows Server without
+        # its Wireless LAN Service), with the last phase's keys.
+        path, captured = check_replay(args, "without wlanapi.dll", "no-wlan", "wlanapi")
+        support.expect_equal("without wlanapi.dll: the capture says so",
+                             json.loads(captured)["desktop"]["wlan"], {"library_present": False})
     finally:
         remove_keys()
     support.finish("capture round trip")
