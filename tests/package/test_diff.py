@@ -121,6 +121,21 @@ def main():
     d = json.loads(support.run_checked(runner, [args.tool, "--json", "diff", sample, path], "velquor diff"))["diff"]
     support.expect_equal("a profile against its capture", (d["facts"], d["answers"]), ([], []))
 
+    # A Linux machine's tree and its capture are one machine too; two trees differ.
+    trees = os.path.join(args.source_dir, "tests", "fixtures", "linux")
+    laptop = os.path.join(trees, "nvme-laptop")
+    captured = support.run_checked(runner, [args.tool, "capture"], "velquor capture of a tree",
+                                   env={"VELQUOR_LINUX_ROOT": laptop})
+    path = os.path.join(args.work_dir, "nvme-laptop-capture.json")
+    with open(path, "w", encoding="utf-8") as f:
+        f.write(captured)
+    d = json.loads(support.run_checked(runner, [args.tool, "--json", "diff", laptop, path], "velquor diff"))["diff"]
+    support.expect_equal("a tree against its capture", (d["facts"], d["answers"], d["reasons"]), ([], [], [SAME]))
+    d = json.loads(support.run_checked(runner, [args.tool, "--json", "diff", laptop, os.path.join(trees, "sata-desktop")],
+                                       "velquor diff"))["diff"]
+    support.expect_equal("two trees: the answers that change", [c["answer"] for c in d["answers"]],
+                         ["computer_name", "disk_serial", "disk_model", "mac_address", "signature"])
+
     code, out, err = runner.run([args.tool, "diff", sample, os.path.join(args.work_dir, "missing.json")])
     support.expect_equal("velquor diff with a missing profile", (code, out, err),
                          (2, "", "velquor: %s: cannot be read\n" % os.path.join(args.work_dir, "missing.json")))

@@ -1,7 +1,11 @@
 // Linux: each profile is loaded into the stand-in, written back in its long
 // form (so that a hand-written profile and a capture of the same machine
-// compare alike) and asked with the exports and explain.
+// compare alike) and asked with the exports and explain. A folder is a
+// Linux machine's tree (as below VELQUOR_LINUX_ROOT), read by the live
+// source.
 #include <cstdio>
+#include <filesystem>
+#include <system_error>
 
 #include "debug_capture.h"
 #include "diff_command.h"
@@ -11,13 +15,19 @@
 #include "machine_option.h"
 #include "results.h"
 #include "standin/control.h"
+#include "standin/live.h"
 #include "standin/profile.h"
 
 namespace {
 
 bool Answer(const std::string& path, MachineAnswers& out, std::string& error) {
-  error = SelectMachine(path);
-  if (!error.empty()) return false;
+  std::error_code ignored;
+  if (std::filesystem::is_directory(path, ignored)) {
+    standin::UseLiveMachine(path);
+  } else {
+    error = SelectMachine(path);
+    if (!error.empty()) return false;
+  }
   out.profile = nlohmann::ordered_json::parse(standin::WriteProfileText(standin::CurrentMachine()));
   DebugCapture capture;
   Results results;
