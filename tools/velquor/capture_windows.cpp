@@ -204,13 +204,12 @@ Json ScsiPorts() {
   return ports;
 }
 
-Json Storage(bool nt_family) {
+Json Storage() {
   Json out = Json::object();
   out["physical_drives"] = PhysicalDrives();
   out["scsi_ports"] = ScsiPorts();
   // The legacy port driver exists only outside the NT family, where the
-  // library asks for it; this tool runs on the NT family alone.
-  (void)nt_family;
+  // library asks for it; a 64-bit tool runs on the NT family alone.
   out["legacy_port"] = {{"opens", false}};
   out["priority_class"] = GetPriorityClass(GetCurrentProcess());
   return out;
@@ -581,7 +580,7 @@ std::string CaptureLiveMachine(std::string& error) {
   Json top = Json::object();
   top["description"] = "Captured by velquor capture";
   top["system"] = System();
-  top["storage"] = Storage(top["system"]["platform_id"] == VER_PLATFORM_WIN32_NT);
+  top["storage"] = Storage();
   std::vector<std::string> names;
   top["network"] = {{"adapters", Adapters(names)}};
   top["registry"] = Registry(names);
