@@ -1,11 +1,13 @@
 // The export HD_GetMACAddr: the primary selection alone, with no fallback,
 // so the text may be empty or "00-00-00-00-00-00".
 #include "probe/text.h"
+#include "platform_api.h"
 #include "probe/velquor_probe.h"
 #include "velquor.h"
 
 extern "C" VELQUOR_API int VELQUOR_CALL HD_GetMACAddr(char* mac) {
   if (mac == nullptr) return -1;
+  const ExportCallScope call_scope;
   CVelquor probe;
   CopyToCallerBuffer(mac, VELQUOR_MAC_BUFFER_SIZE, probe.ReadMacAddress());
   return 0;

@@ -124,8 +124,7 @@ def main():
     # A Linux machine's tree and its capture are one machine too; two trees differ.
     trees = os.path.join(args.source_dir, "tests", "fixtures", "linux")
     laptop = os.path.join(trees, "nvme-laptop")
-    captured = support.run_checked(runner, [args.tool, "capture"], "velquor capture of a tree",
-                                   env={"VELQUOR_LINUX_ROOT": laptop})
+    captured = support.run_checked(runner, [args.tool, "--root", laptop, "capture"], "velquor capture of a tree")
     path = os.path.join(args.work_dir, "nvme-laptop-capture.json")
     with open(path, "w", encoding="utf-8") as f:
         f.write(captured)

@@ -20,7 +20,7 @@ def machines(source_dir):
     out = [(os.path.relpath(p, source_dir), {}, ["--machine", p]) for p in found]
     for tree in sorted(glob.glob(os.path.join(source_dir, "tests", "fixtures", "linux", "*"))):
         if os.path.isdir(tree):
-            out.append((os.path.relpath(tree, source_dir), {"VELQUOR_LINUX_ROOT": tree}, []))
+            out.append((os.path.relpath(tree, source_dir), {}, ["--root", tree]))
     return out
 
 

@@ -9,7 +9,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: velquor [--json] [--debug] [--machine PROFILE] [--redact] [--] COMMAND\n"
+    "usage: velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--redact] [--] COMMAND\n"
     "       velquor [--json] diff PROFILE_A PROFILE_B\n"
     "\n"
     "Shows what libVelquor finds out about this machine.\n"
@@ -33,7 +33,9 @@ const char* const kUsage =
     "                     errors then come as {\"error\": ...} on standard error\n"
     "  --debug            also show the messages the library wrote to the debugger\n"
     "  --machine PROFILE  describe the machine of a JSON profile (Linux build only;\n"
-    "                     default: $VELQUOR_MACHINE, else this machine)\n"
+    "                     default: this machine)\n"
+    "  --root DIR         describe the Linux machine whose files lie below DIR\n"
+    "                     (a fixture tree; Linux build only)\n"
     "  --redact           capture: serials, MACs, names, SSIDs and descriptions\n"
     "                     become pseudonyms of the same shape (see the README)\n"
     "  --redact-key TEXT  capture --redact: the same TEXT gives the same pseudonyms\n"
@@ -81,8 +83,8 @@ std::string TakeWords(const std::vector<std::string>& words, CommandLine& out) {
   if (words.size() > operands + 1) {
     return "only one command at a time, got '" + command + "' and '" + words[operands + 1] + "'";
   }
-  if (out.action == CommandLine::Action::Diff && out.machine) {
-    return "diff takes its two machines as its operands, not --machine";
+  if (out.action == CommandLine::Action::Diff && (out.machine || out.root)) {
+    return std::string("diff takes its two machines as its operands, not ") + (out.machine ? "--machine" : "--root");
   }
   if ((out.redact || out.redact_key) && out.action != CommandLine::Action::Capture) {
     return std::string(out.redact ? "--redact" : "--redact-key") + " goes with capture only";
@@ -104,9 +106,10 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (IsJsonOption(argv[i])) out.json = true;
   }
-  bool empty_machine = false, empty_key = false;
+  bool empty_machine = false, empty_root = false, empty_key = false;
   for (int i = 1; i < argc && std::strcmp(argv[i], "--") != 0; ++i) {
     if (std::strcmp(argv[i], "--machine=") == 0) empty_machine = true;
+    if (std::strcmp(argv[i], "--root=") == 0) empty_root = true;
     if (std::strcmp(argv[i], "--redact-key=") == 0) empty_key = true;
   }
 
@@ -114,13 +117,17 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
   app.set_help_flag();  // --help is a flag of ours, with our text
   app.allow_extras();   // unknown options are named in our words below
   bool help = false, version = false, json = false, debug = false, redact = false;
-  std::vector<std::string> machines, redact_keys, words;
+  std::vector<std::string> machines, roots, redact_keys, words;
   app.add_flag("--help,-h", help);
   app.add_flag("--version", version);
   app.add_flag("--json,-j", json);
   app.add_flag("--debug", debug);
   app.add_flag("--redact", redact);
   app.add_option("--machine", machines)
+      ->type_size(1)
+      ->allow_extra_args(false)
+      ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  app.add_option("--root", roots)
       ->type_size(1)
       ->allow_extra_args(false)
       ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
@@ -137,8 +144,10 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
     app.parse(arguments);
   } catch (const CLI::ParseError&) {
     // Only an option without its value gets here: the last word.
-    missing_value = std::strcmp(argv[argc - 1], "--redact-key") == 0 ? "--redact-key needs a text"
-                                                                      : "--machine needs a profile file";
+    const char* last = argv[argc - 1];
+    missing_value = std::strcmp(last, "--redact-key") == 0 ? "--redact-key needs a text"
+                    : std::strcmp(last, "--root") == 0     ? "--root needs a folder"
+                                                           : "--machine needs a profile file";
   }
   out.debug = debug;
   const bool help_word = std::find(words.begin(), words.end(), "help") != words.end();
@@ -155,11 +164,19 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
   }
   if (!missing_value.empty()) return missing_value;
   if (empty_machine) return "--machine needs a profile file";
+  if (empty_root) return "--root needs a folder";
   if (empty_key) return "--redact-key needs a text";
+  // --machine and --root each name one machine, so only one of them, once.
   if (machines.size() > 1) return "--machine given twice";
+  if (roots.size() > 1) return "--root given twice";
+  if (!machines.empty() && !roots.empty()) return "--machine and --root exclude each other";
   if (machines.size() == 1) {
     if (machines[0].empty()) return "--machine needs a profile file";
     out.machine = machines[0];
+  }
+  if (roots.size() == 1) {
+    if (roots[0].empty()) return "--root needs a folder";
+    out.root = roots[0];
   }
   if (redact_keys.size() > 1) return "--redact-key given twice";
   if (redact_keys.size() == 1) out.redact_key = redact_keys[0];

@@ -16,6 +16,7 @@ struct CommandLine {
   bool json = false;
   bool debug = false;
   std::optional<std::string> machine;  // --machine PROFILE
+  std::optional<std::string> root;     // --root DIR
   bool redact = false;                 // capture --redact
   std::optional<std::string> redact_key;  // --redact-key TEXT
   std::string diff_a, diff_b;          // diff A B

@@ -1,6 +1,6 @@
 // velquor: prints what libVelquor finds out about this machine.
 //
-//   velquor [--json] [--debug] [--machine PROFILE] [--redact] [--] COMMAND
+//   velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--redact] [--] COMMAND
 //   COMMAND: name | serial | mac | signature | report | all | explain | capture | help
 //   velquor [--json] diff PROFILE_A PROFILE_B
 #include <cstdio>
@@ -110,7 +110,7 @@ int main(int argc, char** argv) {
     return code;
   }
 
-  const std::string machine_error = SelectMachine(line.machine);
+  const std::string machine_error = SelectMachine(line.machine, line.root);
   if (!machine_error.empty()) return Fail(line.json, machine_error, kExitUsage);
   if (line.action == CommandLine::Action::Capture) return Capture(line);
 
