@@ -4,7 +4,7 @@
 #   windows  what the Windows DLL, its Wine tests and the release archive's
 #            checks need (MinGW-w64 with its binutils, Wine, CMake, Ninja,
 #            Python with jsonschema for the tool's schema check, nlohmann-json's
-#            headers for the tool, and LLVM's clang-cl, lld-link, llvm-mt and
+#            and CLI11's headers for the tool, and LLVM's clang-cl, lld-link, llvm-mt and
 #            llvm-rc for a consumer built as with MSVC: clang-cl comes with
 #            clang-tools-14)
 #   all      that and everything the native build, its tests and the fuzzers
@@ -19,8 +19,8 @@ set -euo pipefail
 want=${1:-all}
 
 windows_packages=(cmake ninja-build g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine
-                  googletest python3 python3-jsonschema python3-hatchling python3-build nlohmann-json3-dev clang
-                  clang-tools-14 llvm lld)
+                  googletest python3 python3-jsonschema python3-hatchling python3-build nlohmann-json3-dev
+                  libcli11-dev clang clang-tools-14 llvm lld)
 native_packages=(g++ libclang-rt-dev libgtest-dev libbenchmark-dev libssl-dev
                  zip unzip pkg-config mono-mcs mono-runtime python3-venv python3-pytest iproute2
                  linux-libc-dev twine binutils nuget)

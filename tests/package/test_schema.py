@@ -55,6 +55,14 @@ def main():
             check_run(runner, validator, args.tool, ["--json"] + machine + [command])
             check_run(runner, validator, args.tool, ["-j", "--debug"] + machine + [command])
 
+    check_run(runner, validator, args.tool, ["--json", "help"])
+    check_run(runner, validator, args.tool, ["--json", "--version"])
+    if not runner.windows:
+        pairs = sorted(glob.glob(os.path.join(args.source_dir, "tests", "fixtures", "diff", "*-a.json")))
+        for a in pairs:
+            check_run(runner, validator, args.tool, ["--json", "diff", a, a[:-len("a.json")] + "b.json"])
+        check_run(runner, validator, args.tool, ["--json", "diff", pairs[0], pairs[0]])
+
     errors = [["--json", "frob"], ["frob", "-j"], ["--json"], ["--json", "--machine"]]
     if not runner.windows:
         errors.append(["--json", "--machine", os.path.join(args.work_dir or ".", "missing.json"), "name"])

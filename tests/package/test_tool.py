@@ -12,7 +12,8 @@ import os
 import support
 
 HELP = """\
-usage: velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--] COMMAND
+usage: velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--redact] [--] COMMAND
+       velquor [--json] diff PROFILE_A PROFILE_B
 
 Shows what libVelquor finds out about this machine.
 
@@ -25,7 +26,9 @@ commands:
   all        the five above
   explain    where the signature comes from: the disk and the strategy that
              read it, the MAC and its adapter, the text hashed, the digest
-  capture    print the machine as a profile for --machine (Linux build only)
+  capture    print the machine as a profile for --machine
+  diff A B   which facts of two profiles differ, which answers change and
+             why (Linux build only)
   help       this text
 
 options:
@@ -36,6 +39,10 @@ options:
                      default: this machine)
   --root DIR         describe the Linux machine whose files lie below DIR
                      (a fixture tree; Linux build only)
+  --redact           capture: serials, MACs, names, SSIDs and descriptions
+                     become pseudonyms of the same shape (see the README)
+  --redact-key TEXT  capture --redact: the same TEXT gives the same pseudonyms
+                     in every capture (default: new ones every time)
   --version          the versions of the tool and of the library
   --help, -h         this text
   --                 the end of the options: what follows is the command
@@ -112,10 +119,15 @@ def check_readme_samples(runner, tool, source_dir):
 
 
 def check_arguments(runner, tool, version):
-    for args in (["--help"], ["-h"], ["help"], ["all", "--help"], ["--json", "help"], ["--", "help"]):
+    for args in (["--help"], ["-h"], ["help"], ["all", "--help"], ["--", "help"], ["diff", "help"]):
         check_run(runner, "velquor " + " ".join(args), [tool] + args, 0, HELP)
     check_run(runner, "velquor --version", [tool, "--version"], 0,
               "velquor %s\nlibVelquor %s\n" % (version, version))
+    # --json on every command: help and --version too.
+    for args in (["--json", "help"], ["-j", "--help"], ["help", "-j"]):
+        check_run(runner, "velquor " + " ".join(args), [tool] + args, 0, json_text(versioned([("usage", HELP)])))
+    check_run(runner, "velquor --json --version", [tool, "--json", "--version"], 0,
+              json_text(versioned([("tool_version", version), ("library_version", version)])))
 
     errors = [
         ([], "no command given (see velquor --help)"),
@@ -137,17 +149,28 @@ def check_arguments(runner, tool, version):
         (["--", "--json"], "unknown command '--json' (see velquor --help)"),
         (["name", "--", "mac"], "only one command at a time, got 'name' and 'mac'"),
         (["--"], "no command given (see velquor --help)"),
+        (["diff"], "diff needs two profiles: velquor diff PROFILE_A PROFILE_B"),
+        (["diff", "a.json"], "diff needs two profiles: velquor diff PROFILE_A PROFILE_B"),
+        (["diff", "a.json", "b.json", "name"], "only one command at a time, got 'diff' and 'name'"),
+        (["--machine", "a.json", "diff", "a.json", "b.json"],
+         "diff takes its two machines as its operands, not --machine"),
+        (["--root", "a", "diff", "a.json", "b.json"], "diff takes its two machines as its operands, not --root"),
+        (["--redact", "name"], "--redact goes with capture only"),
+        (["--redact-key", "k", "capture"], "--redact-key needs --redact"),
+        (["--redact", "--redact-key=", "capture"], "--redact-key needs a text"),
+        (["capture", "--redact", "--redact-key"], "--redact-key needs a text"),
     ]
     if runner.windows:
         errors.append((["--machine", "a.json", "name"],
                        "--machine is only available in the Linux build; on Windows the tool describes this machine"))
         errors.append((["--root", "a", "name"],
                        "--root is only available in the Linux build; on Windows the tool describes this machine"))
+        errors.append((["diff", "a.json", "b.json"], "diff is only available in the Linux build"))
     for args, message in errors:
         check_run(runner, "velquor " + " ".join(args), [tool] + args, 2, "", "velquor: %s\n" % message)
         # Under --json (or -j, anywhere before "--") the same error as JSON.
         variants = [["--json"] + args]
-        if "--" not in args and args[-1:] not in (["--machine"], ["--root"]):
+        if "--" not in args and args[-1:] not in (["--machine"], ["--root"], ["--redact-key"]):
             variants.append(args + ["-j"])
         for json_args in variants:
             check_run(runner, "velquor " + " ".join(json_args), [tool] + json_args, 2, "", json_error(message))

@@ -1,3 +1,4 @@
+#include "capture.h"
 #include "machine_option.h"
 
 std::string SelectMachine(const std::optional<std::string>& profile, const std::optional<std::string>& root) {
@@ -8,7 +9,4 @@ std::string SelectMachine(const std::optional<std::string>& profile, const std::
   return "";
 }
 
-std::string CaptureMachine(std::string& error) {
-  error = "capture is only available in the Linux build";
-  return "";
-}
+std::string CaptureMachine(std::string& error) { return CaptureLiveMachine(error); }

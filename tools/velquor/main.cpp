@@ -1,7 +1,8 @@
 // velquor: prints what libVelquor finds out about this machine.
 //
-//   velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--] COMMAND
+//   velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--redact] [--] COMMAND
 //   COMMAND: name | serial | mac | signature | report | all | explain | capture | help
+//   velquor [--json] diff PROFILE_A PROFILE_B
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -11,10 +12,12 @@
 
 #include "command_line.h"
 #include "debug_capture.h"
+#include "diff_command.h"
 #include "explain.h"
 #include "json_output.h"
 #include "library_version.h"
 #include "machine_option.h"
+#include "redaction.h"
 #include "report_fields.h"
 #include "results.h"
 
@@ -46,10 +49,41 @@ void CopyReportText(const std::string& text, Results& results) {
   results.report[length] = '\0';
 }
 
-void PrintVersions() {
-  std::printf("velquor %s\n", VELQUOR_VERSION);
+void PrintVersions(bool json) {
   const std::string library = LibraryVersion();
+  if (json) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["tool_version"] = VELQUOR_VERSION;
+    out["library_version"] = library.empty() ? nlohmann::ordered_json(nullptr) : nlohmann::ordered_json(library);
+    WriteJson(stdout, out);
+    return;
+  }
+  std::printf("velquor %s\n", VELQUOR_VERSION);
   std::printf("libVelquor %s\n", library.empty() ? "(version unknown)" : library.c_str());
+}
+
+void PrintUsage(bool json) {
+  if (json) {
+    nlohmann::ordered_json out = nlohmann::ordered_json::object();
+    out["usage"] = UsageText();
+    WriteJson(stdout, out);
+  } else {
+    std::fputs(UsageText(), stdout);
+  }
+}
+
+// The machine as a profile; with --redact its identifying texts replaced.
+int Capture(const CommandLine& line) {
+  std::string error;
+  std::string profile = CaptureMachine(error);
+  if (!error.empty()) return Fail(line.json, error, kExitUsage);
+  if (line.redact) {
+    const RedactionKey key = line.redact_key ? RedactionKeyFromSecret(*line.redact_key) : RandomRedactionKey();
+    const nlohmann::ordered_json redacted = RedactProfile(nlohmann::ordered_json::parse(profile), key);
+    profile = redacted.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  }
+  std::fputs(profile.c_str(), stdout);
+  return kExitOk;
 }
 
 // The library explains its own signature, in the one call that made it.
@@ -90,23 +124,23 @@ int main(int argc, char** argv) {
   const std::string error = ParseCommandLine(argc, argv, line);
   if (!error.empty()) return Fail(line.json, error, kExitUsage);
   if (line.action == CommandLine::Action::Help) {
-    std::fputs(UsageText(), stdout);
+    PrintUsage(line.json);
     return kExitOk;
   }
   if (line.action == CommandLine::Action::Version) {
-    PrintVersions();
+    PrintVersions(line.json);
     return kExitOk;
+  }
+  if (line.action == CommandLine::Action::Diff) {
+    std::string diff_error;
+    const int code = RunDiff(line, diff_error);
+    if (!diff_error.empty()) return Fail(line.json, diff_error, code);
+    return code;
   }
 
   const std::string machine_error = SelectMachine(line.machine, line.root);
   if (!machine_error.empty()) return Fail(line.json, machine_error, kExitUsage);
-  if (line.action == CommandLine::Action::Capture) {
-    std::string capture_error;
-    const std::string profile = CaptureMachine(capture_error);
-    if (!capture_error.empty()) return Fail(line.json, capture_error, kExitUsage);
-    std::fputs(profile.c_str(), stdout);
-    return kExitOk;
-  }
+  if (line.action == CommandLine::Action::Capture) return Capture(line);
 
   DebugCapture capture;
   if (line.action == CommandLine::Action::Explain) return Explain(line, capture);

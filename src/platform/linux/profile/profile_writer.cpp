@@ -157,7 +157,10 @@ Json Desktop(const DesktopModel& desktop) {
   }
   out["drives"] = Drives(desktop.drives);
   out["drives_added_after_first_query"] = Drives(desktop.drives_added_after_first_query);
-  Json wlan = {{"service_running", desktop.wlan.service_running}, {"interfaces", Json::array()}};
+  Json wlan = {{"library_present", desktop.wlan.library_present}};
+  if (!desktop.wlan.missing_calls.empty()) wlan["missing_calls"] = desktop.wlan.missing_calls;
+  wlan["service_running"] = desktop.wlan.service_running;
+  wlan["interfaces"] = Json::array();
   for (const WlanInterfaceModel& iface : desktop.wlan.interfaces) {
     Json networks = Json::array();
     for (const WlanNetworkModel& network : iface.networks) {
