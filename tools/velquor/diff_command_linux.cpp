@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <system_error>
 
-#include "debug_capture.h"
 #include "diff_command.h"
 #include "explain.h"
 #include "json_output.h"
@@ -24,7 +23,6 @@ bool Answer(const std::string& path, MachineAnswers& out, std::string& error) {
   error = tree ? SelectMachine(std::nullopt, path) : SelectMachine(path, std::nullopt);
   if (!error.empty()) return false;
   out.profile = nlohmann::ordered_json::parse(linux_platform::WriteProfileText(linux_platform::CurrentMachine()));
-  DebugCapture capture;
   Results results;
   CollectResults(Probes{true, true, true, true, true}, results);
   out.computer_name = results.computer_name;
@@ -33,12 +31,16 @@ bool Answer(const std::string& path, MachineAnswers& out, std::string& error) {
   out.mac_address = results.mac_address;
   out.signature = results.signature;
   out.report = ReportLines(results.report);
-  const Explanation e = ExplainSignature(capture);
-  out.disk_strategy = e.disk_strategy;
-  out.primary_mac = e.primary_mac;
-  out.fallback_ran = e.fallback_ran;
-  out.mac_hashed = e.mac;
-  if (e.mac_adapter) out.mac_adapter_name = e.mac_adapter->name;
+  const std::optional<Explanation> e = ExplainSignature();
+  if (!e) {
+    error = path + ": the library's explanation could not be read";
+    return false;
+  }
+  out.disk_strategy = e->disk_strategy;
+  out.primary_mac = e->primary_mac;
+  out.fallback_ran = e->fallback_ran;
+  out.mac_hashed = e->mac;
+  if (e->mac_adapter) out.mac_adapter_name = e->mac_adapter->name;
   return true;
 }
 
