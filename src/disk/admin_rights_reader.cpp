@@ -15,7 +15,7 @@ bool CVelquor::ReadPhysicalDriveInNTWithAdminRights() {
     std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
     UniqueHandle device(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
-    if (!device.valid()) continue;
+    if (!device) continue;
 
     // Which IDE devices exist and which are ATAPI devices. The call's
     // result is not needed: a failed call leaves the map 0.

@@ -28,7 +28,7 @@ bool CVelquor::ReadPhysicalDriveInNTUsingSmart() {
     UniqueHandle device(CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
                                     nullptr));
-    if (!device.valid()) continue;
+    if (!device) continue;
 
     GETVERSIONINPARAMS version;
     std::memset(&version, 0, sizeof version);

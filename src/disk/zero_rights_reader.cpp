@@ -29,7 +29,7 @@ bool CVelquor::ReadPhysicalDriveInNTWithZeroRights() {
     char name[32];
     std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
     UniqueHandle device(CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!device.valid()) continue;
+    if (!device) continue;
 
     STORAGE_PROPERTY_QUERY query;
     std::memset(&query, 0, sizeof query);

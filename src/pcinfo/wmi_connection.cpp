@@ -37,7 +37,7 @@ bool Connect(IWbemLocator& locator, ComPtr<IWbemServices>& services) {
   UniqueBstr resource(SysAllocString(L"ROOT\\CIMV2"));
   if (!resource) return false;
   const HRESULT result =
-      locator.ConnectServer(resource.get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.out());
+      locator.ConnectServer(resource.get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.put());
   resource.reset();
   return SUCCEEDED(result) && services;
 }
@@ -55,7 +55,7 @@ bool Execute(IWbemServices& services, const char* query, ComPtr<IEnumWbemClassOb
   if (!text) return false;
   const HRESULT result = services.ExecQuery(language.get(), text.get(),
                                             WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
-                                            enumerator.out());
+                                            enumerator.put());
   language.reset();
   text.reset();
   return SUCCEEDED(result) && enumerator;
@@ -68,7 +68,7 @@ void Walk(IEnumWbemClassObject& enumerator, WmiResultSteps& steps) {
   for (;;) {
     ComPtr<IWbemClassObject> object;
     ULONG returned = 0;
-    enumerator.Next(static_cast<LONG>(WBEM_INFINITE), 1, object.out(), &returned);
+    enumerator.Next(static_cast<LONG>(WBEM_INFINITE), 1, object.put(), &returned);
     if (returned == 0 || !object) break;
     steps.Visit(*object, properties);
     properties.EnsureCleared();
@@ -87,7 +87,7 @@ bool RunWmiQuery(const char* query, WmiResultSteps& steps) {
   ComPtr<IWbemServices> services;
 
   if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                              locator.out_untyped())) ||
+                              locator.put_untyped())) ||
       !locator) {
     return false;
   }

@@ -12,13 +12,12 @@ class ComApartment {
   // Neither in COM nor owing anything.
   ComApartment() = default;
   ~ComApartment() { reset(); }
-  ComApartment(ComApartment&& other) noexcept : in_com_(other.in_com_), owes_(other.owes_) { other.release(); }
+  ComApartment(ComApartment&& other) noexcept : in_com_(other.in_com_), owes_(other.release()) {}
   ComApartment& operator=(ComApartment&& other) noexcept {
     if (this != &other) {
       reset();
       in_com_ = other.in_com_;
-      owes_ = other.owes_;
-      other.release();
+      owes_ = other.release();
     }
     return *this;
   }
@@ -32,14 +31,16 @@ class ComApartment {
 
   // Pays what the entry owes, now.
   void reset() {
-    const bool owed = owes_;
-    release();
-    if (owed) CoUninitialize();
+    if (release()) CoUninitialize();
   }
-  // Forgets the entry without paying it.
-  void release() {
+  // Hands the debt to the caller, as the other owners hand back what they
+  // hold: true when the caller now owes the CoUninitialize. This owner is
+  // left neither in COM nor owing anything.
+  bool release() {
+    const bool owed = owes_;
     in_com_ = false;
     owes_ = false;
+    return owed;
   }
 
  private:
