@@ -1,20 +1,23 @@
 // Strategy 2: the SMART IDENTIFY command on each physical drive, opened for
 // reading and writing (which needs administrator rights).
-#include <cstdio>
 #include <cstring>
 
 #include "disk/disk_records.h"
+#include "disk/physical_drives.h"
 #include "platform/unique_handle.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
 
 bool CVelquor::ReadPhysicalDriveInNTWithAdminRights() {
+  PhysicalDrives drives;
+  return ReadPhysicalDriveInNTWithAdminRights(drives);
+}
+
+bool CVelquor::ReadPhysicalDriveInNTWithAdminRights(PhysicalDrives& drives) {
   bool result = false;
   for (int drive = 0; drive < kDeviceNumbers; ++drive) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
-    UniqueHandle device(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
+    UniqueHandle device = drives.Open(drive, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                                      PhysicalDrives::Learn::No);
     if (!device) continue;
 
     // Which IDE devices exist and which are ATAPI devices. The call's

@@ -2,6 +2,7 @@
 // reported to the debugger, until one finds a serial.
 #include <cstring>
 
+#include "disk/physical_drives.h"
 #include "platform_api.h"
 #include "probe/debug_channel.h"
 #include "probe/velquor_probe.h"
@@ -16,17 +17,22 @@ static_assert(sizeof kNoSerialMessage == 21, "20 bytes and the NUL");
 constexpr int kLegacyAttempts = 10;
 
 struct Strategy {
-  bool (CVelquor::*read)();
+  bool (*read)(CVelquor& probe, PhysicalDrives& drives);
   const char* line;
 };
 
 // The NT family's strategies, from the one that needs no rights to those
-// that need administrator rights.
+// that need administrator rights. The physical drives' strategies share
+// what the first of them learnt about the drives.
 constexpr Strategy kNtStrategies[] = {
-    {&CVelquor::ReadPhysicalDriveInNTWithZeroRights, "ReadPhysicalDriveInNTWithZeroRights ret:%d"},
-    {&CVelquor::ReadPhysicalDriveInNTWithAdminRights, "ReadPhysicalDriveInNTWithAdminRights ret:%d"},
-    {&CVelquor::ReadIdeDriveAsScsiDriveInNT, "ReadIdeDriveAsScsiDriveInNT ret:%d"},
-    {&CVelquor::ReadPhysicalDriveInNTUsingSmart, "ReadPhysicalDriveInNTUsingSmart ret:%d"},
+    {[](CVelquor& p, PhysicalDrives& d) { return p.ReadPhysicalDriveInNTWithZeroRights(d); },
+     "ReadPhysicalDriveInNTWithZeroRights ret:%d"},
+    {[](CVelquor& p, PhysicalDrives& d) { return p.ReadPhysicalDriveInNTWithAdminRights(d); },
+     "ReadPhysicalDriveInNTWithAdminRights ret:%d"},
+    {[](CVelquor& p, PhysicalDrives&) { return p.ReadIdeDriveAsScsiDriveInNT(); },
+     "ReadIdeDriveAsScsiDriveInNT ret:%d"},
+    {[](CVelquor& p, PhysicalDrives& d) { return p.ReadPhysicalDriveInNTUsingSmart(d); },
+     "ReadPhysicalDriveInNTUsingSmart ret:%d"},
 };
 
 }  // namespace
@@ -41,8 +47,9 @@ char* CVelquor::ReadHardDiskSerial() {
   GetVersionExA(&version);
 
   if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+    PhysicalDrives drives;
     for (const Strategy& strategy : kNtStrategies) {
-      const bool found = (this->*strategy.read)();
+      const bool found = strategy.read(*this, drives);
       WriteDebugNumber(strategy.line, found ? 1 : 0);
       if (found) return DiskSerial;
     }

@@ -1,9 +1,9 @@
 // Strategy 4: the SMART IDENTIFY command on each physical drive, with the
 // request and its answer in one buffer from the heap.
-#include <cstdio>
 #include <cstring>
 
 #include "disk/disk_records.h"
+#include "disk/physical_drives.h"
 #include "platform/heap_buffer.h"
 #include "platform/unique_handle.h"
 #include "platform_api.h"
@@ -18,16 +18,18 @@ static_assert(kBufferSize == 545, "the request buffer is 545 bytes");
 }  // namespace
 
 bool CVelquor::ReadPhysicalDriveInNTUsingSmart() {
+  PhysicalDrives drives;
+  return ReadPhysicalDriveInNTUsingSmart(drives);
+}
+
+bool CVelquor::ReadPhysicalDriveInNTUsingSmart(PhysicalDrives& drives) {
   bool result = false;
   for (int drive = 0; drive < kDeviceNumbers; ++drive) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
     // The buffer's owner comes first, so the handle is closed before the
     // buffer goes back to the heap.
     HeapBuffer request;
-    UniqueHandle device(CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr));
+    UniqueHandle device = drives.Open(drive, GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, PhysicalDrives::Learn::No);
     if (!device) continue;
 
     GETVERSIONINPARAMS version;

@@ -263,3 +263,57 @@ TEST_F(SerialChainTest, AFailedVersionQueryTakesTheLegacyBranch) {
   EXPECT_EQ(standin::CountCalls("CreateFileA"), 10u);
   EXPECT_EQ(ControlCalls("0x2d1400").size(), 0u);
 }
+
+TEST_F(SerialChainTest, ADriveFoundMissingIsNotOpenedAgainByALaterStrategy) {
+  // Drive 0 answers no question, drive 1 refuses to open without rights,
+  // drive 2 answers SMART with a serial that fails the test; drives 3 to
+  // 15 are missing. Only the first strategy asks why an open failed.
+  standin::Machine m = NtMachine();
+  m.storage.physical_drives[0] = standin::PhysicalDriveModel{};
+  m.storage.physical_drives[1] = standin::PhysicalDriveModel{};
+  m.storage.physical_drives[1]->opens_without_rights = false;
+  m.storage.physical_drives[2] = SmartOnlyDrive(Identify("-SHORT", "M"));
+  Use(m);
+  const Texts t = GetSerial();
+  EXPECT_EQ(t.serial, "");
+
+  const std::vector<std::string> physical = {"\\\\.\\PhysicalDrive0", "\\\\.\\PhysicalDrive1",
+                                             "\\\\.\\PhysicalDrive2"};
+  std::vector<std::string> expected = DriveNames("\\\\.\\PhysicalDrive%d", 16);  // strategy 1
+  expected.insert(expected.end(), physical.begin(), physical.end());               // strategy 2
+  const std::vector<std::string> ports = DriveNames("\\\\.\\Scsi%d:", 16);
+  expected.insert(expected.end(), ports.begin(), ports.end());                     // strategy 3
+  expected.insert(expected.end(), physical.begin(), physical.end());               // strategy 4
+  EXPECT_EQ(OpenedNames(), expected);
+  // Asked after the refused drive 1 and the 13 missing ones, in strategy 1.
+  EXPECT_EQ(standin::CountCalls("GetLastError"), 14u);
+  // The lines are those of a chain that opened every drive again.
+  EXPECT_EQ(standin::DebugMessages(),
+            (std::vector<std::string>{std::string(kZeroRights) + "0", std::string(kAdminRights) + "0",
+                                      std::string(kScsi) + "0", std::string(kSmart) + "0", NoSerialMessage()}));
+}
+
+TEST_F(SerialChainTest, OnceStrategyOneHasStoredASerialNoFailedOpenIsAskedWhy) {
+  // Drive 0 is missing (asked why), drive 1 gives the serial, the rest are
+  // missing and not asked about: no later strategy runs.
+  standin::Machine m = NtMachine();
+  m.storage.physical_drives[1] = QueryOnlyDrive("Q", "1234");
+  Use(m);
+  EXPECT_EQ(GetSerial().serial, "2143");
+  EXPECT_EQ(OpenedNames(), DriveNames("\\\\.\\PhysicalDrive%d", 16));
+  EXPECT_EQ(standin::CountCalls("GetLastError"), 1u);
+  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{std::string(kZeroRights) + "1"}));
+}
+
+TEST_F(SerialChainTest, EachStrategyAloneStillOpensEveryDrive) {
+  // Outside the chain no strategy knows of another's opens.
+  using Read = bool (CVelquor::*)();
+  for (Read read : {static_cast<Read>(&CVelquor::ReadPhysicalDriveInNTWithAdminRights),
+                    static_cast<Read>(&CVelquor::ReadPhysicalDriveInNTUsingSmart)}) {
+    Use(NtMachine());
+    CVelquor probe;
+    EXPECT_FALSE((probe.*read)());
+    EXPECT_EQ(OpenedNames(), DriveNames("\\\\.\\PhysicalDrive%d", 16));
+    EXPECT_EQ(standin::CountCalls("GetLastError"), 0u);
+  }
+}
