@@ -36,5 +36,8 @@ CallTally NeededCalls(Export e, const standin::Machine& machine, const std::vect
       needed = ReportCalls(machine);
       break;
   }
+  // The process heap's handle, fetched once by a call that allocates: the
+  // library keeps nothing from one call to the next.
+  if (needed.count("HeapAlloc") != 0) Add(needed, "GetProcessHeap");
   return needed;
 }

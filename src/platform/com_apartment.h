@@ -5,6 +5,7 @@
 // stand side by side where the work is done.
 #pragma once
 
+#include "platform/on_use_libraries.h"
 #include "platform_api.h"
 
 class ComApartment {
@@ -31,7 +32,7 @@ class ComApartment {
 
   // Pays what the entry owes, now.
   void reset() {
-    if (release()) CoUninitialize();
+    if (release()) on_use::CoUninitialize();
   }
   // Hands the debt to the caller, as the other owners hand back what they
   // hold: true when the caller now owes the CoUninitialize. This owner is
@@ -59,7 +60,7 @@ class ComApartment {
 //   thread stays there after the work, as its host put it.
 // - Any other failure: not in COM, nothing owed.
 inline ComApartment EnterComApartment() {
-  const HRESULT result = CoInitialize(nullptr);
+  const HRESULT result = on_use::CoInitialize(nullptr);
   if (SUCCEEDED(result)) return ComApartment(true, true);
   if (result == RPC_E_CHANGED_MODE) return ComApartment(true, false);
   return ComApartment();

@@ -47,7 +47,7 @@ TEST_F(ModuleLoaderTest, RefusesWhatTheSystemFolderDoesNotHold) {
   } cases[] = {
       {"wlanapi2.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},
       {".\\wlanapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},  // not by a path
-      {"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},
+      {"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},
       {nullptr, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, ERROR_INVALID_PARAMETER},
       {"wlanapi.dll", reinterpret_cast<HANDLE>(4), 0, ERROR_INVALID_PARAMETER},
       {"wlanapi.dll", nullptr, 0x8, ERROR_INVALID_PARAMETER},
