@@ -5,10 +5,12 @@
 //
 //   1 storage query:   CreateFileA; on an open drive DeviceIoControl, CloseHandle;
 //                      on a failed open, GetLastError while no serial is stored
-//   2 SMART:           (not on a drive found missing by 1) CreateFileA; SMART_GET_VERSION; the identify request
+//   2 SMART:           (not on a drive found missing by 1) CreateFileA (on a refusal
+//                      GetLastError while no serial is stored); SMART_GET_VERSION; the identify request
 //                      only when the device map is not 0; CloseHandle
 //   3 SCSI miniport:   CreateFileA on "\\.\ScsiN:"; two identify requests; CloseHandle
-//   4 SMART, heap:     (not on a drive found missing by 1) CreateFileA; SMART_GET_VERSION; when it succeeds a heap
+//   4 SMART, heap:     (not on a drive found missing by 1, refused by 2 or whose version
+//                      query failed in 2) CreateFileA; SMART_GET_VERSION; when it succeeds a heap
 //                      request buffer, the identify request, its release; CloseHandle
 //
 // The legacy reader of other platforms is not modelled here (no machine of
@@ -65,11 +67,36 @@ void StorageQueryCalls(const Machine& m, size_t storing_drive, CallTally& calls)
   }
 }
 
-void SmartCalls(const Machine& m, CallTally& calls) {
-  for (const auto& drive : m.storage.physical_drives) {
+// The drive whose IDENTIFY serial strategy 2 stores when its line says it
+// found one (as for strategy 1, the first with a serial to read);
+// kDevices when there is none.
+size_t SmartStoringDrive(const Machine& m, int found_by) {
+  const auto& drives = m.storage.physical_drives;
+  if (found_by != 2) return drives.size();
+  for (size_t d = 0; d < drives.size(); ++d) {
+    const auto& drive = drives[d];
+    if (drive && drive->opens_read_write && !drive->smart_version.fails && drive->smart_version.ide_device_map != 0 &&
+        drive->identify && !drive->identify->serial.empty()) {
+      return d;
+    }
+  }
+  return drives.size();
+}
+
+// Strategy 2, on the drives strategy 1 did not find missing. While no
+// serial is stored strategy 4 may still run, so a refused open asks why: a
+// drive that refused these rights, or whose version query failed, strategy
+// 4 would skip, and does not open.
+void SmartCalls(const Machine& m, size_t storing_drive, CallTally& calls) {
+  const auto& drives = m.storage.physical_drives;
+  for (size_t d = 0; d < drives.size(); ++d) {
+    const auto& drive = drives[d];
     if (!drive) continue;  // found missing by strategy 1
     Add(calls, "CreateFileA");
-    if (!drive->opens_read_write) continue;
+    if (!drive->opens_read_write) {
+      if (d <= storing_drive) Add(calls, "GetLastError");
+      continue;
+    }
     Add(calls, "DeviceIoControl");  // SMART_GET_VERSION
     if (!drive->smart_version.fails && drive->smart_version.ide_device_map != 0) Add(calls, "DeviceIoControl");
     Add(calls, "CloseHandle");
@@ -85,11 +112,12 @@ void MiniportCalls(const Machine& m, CallTally& calls) {
   }
 }
 
+// Strategy 4 skips what strategies 1 and 2 learnt: missing drives, drives
+// that refused read and write rights, drives whose version query failed.
 void SmartHeapCalls(const Machine& m, CallTally& calls) {
   for (const auto& drive : m.storage.physical_drives) {
-    if (!drive) continue;  // found missing by strategy 1
+    if (!drive || !drive->opens_read_write || drive->smart_version.fails) continue;
     Add(calls, "CreateFileA");
-    if (!drive->opens_read_write) continue;
     Add(calls, "DeviceIoControl");  // SMART_GET_VERSION
     if (!drive->smart_version.fails) {
       Add(calls, "HeapAlloc");
@@ -111,7 +139,7 @@ CallTally DiskChainCalls(const Machine& m, const std::vector<std::string>& debug
   for (int s = 0; s < run; ++s) {
     switch (s) {
       case 0: StorageQueryCalls(m, StoringDrive(m, found_by), calls); break;
-      case 1: SmartCalls(m, calls); break;
+      case 1: SmartCalls(m, SmartStoringDrive(m, found_by), calls); break;
       case 2: MiniportCalls(m, calls); break;
       default: SmartHeapCalls(m, calls); break;
     }

@@ -9,23 +9,28 @@
 #include "probe/velquor_probe.h"
 
 bool CVelquor::ReadPhysicalDriveInNTWithAdminRights() {
-  PhysicalDrives drives;
+  PhysicalDrives drives(PhysicalDrives::Followed::ByNone);
   return ReadPhysicalDriveInNTWithAdminRights(drives);
 }
 
 bool CVelquor::ReadPhysicalDriveInNTWithAdminRights(PhysicalDrives& drives) {
   bool result = false;
   for (int drive = 0; drive < kDeviceNumbers; ++drive) {
-    UniqueHandle device = drives.Open(drive, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                                      PhysicalDrives::Learn::No);
+    // What this strategy learns matters only while no serial is stored:
+    // once one is, the later SMART strategy does not run.
+    const auto learn = DiskSerial[0] == '\0' ? PhysicalDrives::Learn::Yes : PhysicalDrives::Learn::No;
+    UniqueHandle device = drives.Open(drive, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, learn);
     if (!device) continue;
 
-    // Which IDE devices exist and which are ATAPI devices. The call's
-    // result is not needed: a failed call leaves the map 0.
+    // Which IDE devices exist and which are ATAPI devices. The map needs
+    // not the call's result (a failed call leaves it 0); the later SMART
+    // strategy does, and skips a drive whose query failed here.
     GETVERSIONINPARAMS version;
     std::memset(&version, 0, sizeof version);
     DWORD returned = 0;
-    DeviceIoControl(device.get(), SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr);
+    const BOOL answered =
+        DeviceIoControl(device.get(), SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr);
+    if (learn == PhysicalDrives::Learn::Yes) drives.NoteVersionQuery(drive, answered != FALSE);
     if (version.bIDEDeviceMap == 0) continue;
 
     SENDCMDINPARAMS request;

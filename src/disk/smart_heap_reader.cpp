@@ -18,7 +18,7 @@ static_assert(kBufferSize == 545, "the request buffer is 545 bytes");
 }  // namespace
 
 bool CVelquor::ReadPhysicalDriveInNTUsingSmart() {
-  PhysicalDrives drives;
+  PhysicalDrives drives(PhysicalDrives::Followed::ByNone);
   return ReadPhysicalDriveInNTUsingSmart(drives);
 }
 
@@ -28,6 +28,9 @@ bool CVelquor::ReadPhysicalDriveInNTUsingSmart(PhysicalDrives& drives) {
     // The buffer's owner comes first, so the handle is closed before the
     // buffer goes back to the heap.
     HeapBuffer request;
+    // Refused, or its version query failed, in the first SMART strategy:
+    // it would be skipped here too.
+    if (drives.SmartKnownToFail(drive)) continue;
     UniqueHandle device = drives.Open(drive, GENERIC_READ | GENERIC_WRITE,
                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, PhysicalDrives::Learn::No);
     if (!device) continue;

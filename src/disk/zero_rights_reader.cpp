@@ -22,7 +22,7 @@ int32_t ReadOffset(const char* descriptor, size_t at) {
 }  // namespace
 
 bool CVelquor::ReadPhysicalDriveInNTWithZeroRights() {
-  PhysicalDrives drives;
+  PhysicalDrives drives(PhysicalDrives::Followed::ByNone);
   return ReadPhysicalDriveInNTWithZeroRights(drives);
 }
 

@@ -317,3 +317,30 @@ TEST_F(SerialChainTest, EachStrategyAloneStillOpensEveryDrive) {
     EXPECT_EQ(standin::CountCalls("GetLastError"), 0u);
   }
 }
+
+TEST_F(SerialChainTest, TheLaterSmartStrategySkipsADriveTheFirstFoundRefusingOrWithoutAVersion) {
+  // Drive 0 refuses read and write rights, drive 1 fails the version
+  // query, drive 2 answers it with an empty device map (so strategy 2 asks
+  // no identify), the rest are missing. Strategy 4 opens only drive 2.
+  standin::Machine m = NtMachine();
+  for (int d = 0; d < 3; ++d) m.storage.physical_drives[d] = standin::PhysicalDriveModel{};
+  m.storage.physical_drives[0]->opens_read_write = false;
+  m.storage.physical_drives[1]->smart_version.fails = true;
+  m.storage.physical_drives[2]->smart_version.ide_device_map = 0;
+  Use(m);
+  EXPECT_EQ(GetSerial().serial, "");
+  std::vector<std::string> expected = DriveNames("\\\\.\\PhysicalDrive%d", 16);
+  for (const char* name : {"\\\\.\\PhysicalDrive0", "\\\\.\\PhysicalDrive1", "\\\\.\\PhysicalDrive2"}) {
+    expected.push_back(name);  // strategy 2
+  }
+  const std::vector<std::string> ports = DriveNames("\\\\.\\Scsi%d:", 16);
+  expected.insert(expected.end(), ports.begin(), ports.end());
+  expected.push_back("\\\\.\\PhysicalDrive2");  // strategy 4
+  EXPECT_EQ(OpenedNames(), expected);
+  // 13 missing drives in strategy 1, the refused drive 0 in strategy 2.
+  EXPECT_EQ(standin::CountCalls("GetLastError"), 14u);
+  EXPECT_EQ(ControlCalls("0x74080").size(), 3u) << "SMART_GET_VERSION: drives 0 to 2 once, drive 2 again";
+  EXPECT_EQ(standin::DebugMessages(),
+            (std::vector<std::string>{std::string(kZeroRights) + "0", std::string(kAdminRights) + "0",
+                                      std::string(kScsi) + "0", std::string(kSmart) + "0", NoSerialMessage()}));
+}
