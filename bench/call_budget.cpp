@@ -23,7 +23,7 @@ CallTally NeededCalls(Export e, const standin::Machine& machine, const std::vect
       needed = DiskChainCalls(machine, debug_messages);
       break;
     case Export::MacAddress:
-      needed = PrimaryMacCalls(machine, nullptr);
+      needed = PrimaryAloneCalls(machine);
       break;
     case Export::Signature: {
       std::string mac;

@@ -16,7 +16,9 @@
 //     An instance without the flag can answer no question, so the least a
 //     subkey costs is its open, one read and its close.
 //   ReadMacAddress: one GetAdaptersInfo into room for 16 records; a longer
-//     list takes a second buffer and call.
+//     list takes a second buffer and call. HD_GetMACAddr, which nothing
+//     follows, reads no list where the connections key is missing: no
+//     adapter could qualify.
 //   The signature's fallback walks the primary selection's list and takes
 //     its connection answers; only without a list from the primary does it
 //     ask for the size and read (two calls).
@@ -244,6 +246,13 @@ PrimaryWalk WalkPrimary(const Machine& m) {
 }
 
 }  // namespace
+
+CallTally PrimaryAloneCalls(const Machine& m) {
+  // Without the network connections key no adapter can qualify, and the
+  // answer is empty whatever the list would hold: one failed open.
+  if (OpenKey(&m.registry.local_machine, kConnectionsKey) == nullptr) return CallTally{{"RegOpenKeyExA", 1}};
+  return PrimaryMacCalls(m, nullptr);
+}
 
 CallTally PrimaryMacCalls(const Machine& m, std::string* mac_text) {
   PrimaryWalk walk = WalkPrimary(m);

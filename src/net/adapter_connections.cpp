@@ -6,13 +6,16 @@
 #include "net/registry_value_decoding.h"
 #include "platform_api.h"
 
-ConnectionAnswers AdapterConnections::Ask(const char* adapterName, Want want) {
-  ConnectionAnswers answers;
-  if (adapterName == nullptr) return answers;
+bool AdapterConnections::KeyMissing() {
   if (state_ == State::NotOpened) {
     state_ = OpenRegistryKey(HKEY_LOCAL_MACHINE, kNetworkConnectionsKey, connections_) ? State::Open : State::Missing;
   }
-  if (state_ != State::Open) return answers;
+  return state_ == State::Missing;
+}
+
+ConnectionAnswers AdapterConnections::Ask(const char* adapterName, Want want) {
+  ConnectionAnswers answers;
+  if (adapterName == nullptr || KeyMissing()) return answers;
 
   UniqueHkey connection;
   if (!OpenConnectionKey(connections_.get(), adapterName, connection)) return answers;

@@ -29,6 +29,9 @@ class AdapterConnections {
 
   // What the adapter's connection says. Every failure answers "not PCI".
   ConnectionAnswers Ask(const char* adapterName, Want want);
+  // The network connections key does not open (it is opened now if no
+  // question has been asked yet): then no adapter is a PCI connection.
+  bool KeyMissing();
 
  private:
   enum class State : uint8_t { NotOpened, Open, Missing };

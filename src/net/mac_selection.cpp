@@ -51,6 +51,11 @@ const char* MacSelections::Primary() {
   return probe_.MacAddress;
 }
 
+const char* MacSelections::PrimaryAlone() {
+  if (connections_.KeyMissing()) return probe_.MacAddress;
+  return Primary();
+}
+
 char* MacSelections::Fallback() {
   if (first_ == nullptr) first_ = ReadAdapterListAfterSizeQuery(list_);
   if (first_ == nullptr) return probe_.MacAddress;

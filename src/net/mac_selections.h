@@ -25,6 +25,11 @@ class MacSelections {
   // CVelquor::ReadMacAddress: MacAddress, or a constant empty text when
   // the adapter list cannot be had.
   const char* Primary();
+  // HD_GetMACAddr: the primary selection when nothing follows it. Without
+  // the network connections key no adapter can qualify and the text is
+  // empty whatever the list holds, so the list is not read (Wine has no
+  // such key). MacAddress, or the constant empty text of Primary().
+  const char* PrimaryAlone();
   // CVelquor::ReadPhysicalMacAddress: always MacAddress. Without a list
   // from Primary() (not run, or it failed) it reads the list itself.
   char* Fallback();

@@ -86,7 +86,8 @@ TEST_F(MacSelectionTest, ThePrimarySelectionTakesTheFirstWiredPciAdapterElseTheL
       {"an all-zero address is written as it is",
        [](NetMachine& m) { m.AdapterWithAddress(kA, {0, 0, 0, 0, 0, 0}, 6, 6).Pci(kA, 1); }, "00-00-00-00-00-00",
        ConnectionWalk(AskedPciAndSubType(kA))},
-      {"no adapters", [](NetMachine&) {}, "", {}},
+      {"no adapters, no keys: the one failed opening, and no list read", [](NetMachine&) {}, "",
+       NoConnectionsKey()},
   };
   for (const SelectionCase& c : cases) {
     NetMachine m;
@@ -148,7 +149,10 @@ TEST_F(MacSelectionTest, ThePrimarySelectionReadsUpToSixteenRecordsInOneCallAndA
       {"a list that grows after a first call that fitted is not seen",
        [](NetMachine& m) { m.Adapter(kA, 71).AdapterAddedLater(kB).Pci(kA, 2).Pci(kB, 1); }, {{"ptr", "11264"}},
        {"11264"}, kMacA},
-      {"no adapters: the platform's ERROR_NO_DATA", [](NetMachine&) {}, {{"ptr", "11264"}}, {"11264"}, ""},
+      {"no adapters: the platform's ERROR_NO_DATA",
+       [](NetMachine& m) { m.machine.registry.local_machine.Key(kNetworkKey); }, {{"ptr", "11264"}}, {"11264"}, ""},
+      {"no network connections key: no adapter could qualify, and the list is not read",
+       [](NetMachine& m) { m.Adapter(kA).Adapter(kB); }, {}, {}, ""},
   };
   for (const ListCase& c : cases) {
     NetMachine m;
@@ -414,11 +418,13 @@ TEST_F(MacSelectionTest, OneOpeningOfTheConnectionsKeyServesTheWholeWalk) {
   struct Case {
     const char* what;
     bool keys;
-    size_t opens, closes, queries;
+    size_t opens, closes, queries, list;
   };
+  // Without the connections key no adapter can qualify: HD_GetMACAddr's
+  // answer is empty whatever the list holds, and it reads no list.
   const Case cases[] = {
-      {"connection keys present", true, 1 + 8, 8 + 1, 8},
-      {"no network connections key", false, 1, 0, 0},
+      {"connection keys present", true, 1 + 8, 8 + 1, 8, 4},
+      {"no network connections key", false, 1, 0, 0, 0},
   };
   const std::string names[] = {kA, kB, kC, "{D}", "{E}", "{F}", "{G}", "{H}"};
   for (const Case& c : cases) {
@@ -433,7 +439,7 @@ TEST_F(MacSelectionTest, OneOpeningOfTheConnectionsKeyServesTheWholeWalk) {
     EXPECT_EQ(standin::CountCalls("RegCloseKey"), c.closes) << c.what;
     EXPECT_EQ(standin::CountCalls("RegQueryValueExA"), c.queries) << c.what;
     EXPECT_EQ(standin::CountCalls("wsprintfA"), 0u) << c.what;
-    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), 1u) << c.what;
-    EXPECT_EQ(standin::Calls().size(), 4 + c.opens + c.closes + c.queries) << c.what << ": and the list's four";
+    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), c.list == 0 ? 0u : 1u) << c.what;
+    EXPECT_EQ(standin::Calls().size(), c.list + c.opens + c.closes + c.queries) << c.what << ": and the list's calls";
   }
 }

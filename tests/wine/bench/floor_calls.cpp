@@ -52,15 +52,18 @@ class Connections {
   ~Connections() {
     if (key_ != nullptr) RegCloseKey(key_);
   }
-  // "PnpInstanceID" of the adapter's connection, and (for a PCI one, when
-  // asked for) "MediaSubType", through one opening of its key.
-  bool Ask(const char* adapter, bool want_subtype, bool& has_subtype, uint32_t& subtype) {
-    has_subtype = false;
+  bool KeyMissing() {
     if (!opened_) {
       opened_ = true;
       if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConnectionsKey, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
     }
-    if (key_ == nullptr || std::strlen(adapter) > 248) return false;
+    return key_ == nullptr;
+  }
+  // "PnpInstanceID" of the adapter's connection, and (for a PCI one, when
+  // asked for) "MediaSubType", through one opening of its key.
+  bool Ask(const char* adapter, bool want_subtype, bool& has_subtype, uint32_t& subtype) {
+    has_subtype = false;
+    if (KeyMissing() || std::strlen(adapter) > 248) return false;
     char path[260] = {};
     std::snprintf(path, sizeof path, "%s\\Connection", adapter);
     HKEY connection = nullptr;
@@ -232,18 +235,24 @@ bool DescriptorSerials(std::string& serial, bool (&missing)[kDevices]) {
 }
 
 // SMART_GET_VERSION, then (with a device map) SMART_RCV_DRIVE_DATA, on each
-// drive opened for reading and writing.
-bool SmartSerials(DWORD share, const bool (&missing)[kDevices]) {
+// drive opened for reading and writing. The first SMART pass (`learn`)
+// notes the drives that refused these rights or failed the version query;
+// the second skips them, as it skips missing ones.
+bool SmartSerials(DWORD share, const bool (&missing)[kDevices], bool (&smart_fails)[kDevices], bool learn) {
   for (int drive = 0; drive < kDevices; ++drive) {
-    if (missing[drive]) continue;
+    if (missing[drive] || (!learn && smart_fails[drive])) continue;
     char name[32];
     std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
     HANDLE device = OpenDevice(name, GENERIC_READ | GENERIC_WRITE, share);
-    if (device == INVALID_HANDLE_VALUE) continue;
+    if (device == INVALID_HANDLE_VALUE) {
+      if (learn && GetLastError() == ERROR_ACCESS_DENIED) smart_fails[drive] = true;
+      continue;
+    }
     GETVERSIONINPARAMS version = {};
     DWORD returned = 0;
     const BOOL answered =
         DeviceIoControl(device, SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr);
+    if (learn && !answered) smart_fails[drive] = true;
     if (answered && version.bIDEDeviceMap != 0) {
       SENDCMDINPARAMS request = {};
       unsigned char answer[sizeof(SENDCMDOUTPARAMS) + 512] = {};
@@ -278,16 +287,17 @@ std::string DiskChain() {
   GetVersionExA(&version);
   std::string serial;
   bool missing[kDevices] = {};
+  bool smart_fails[kDevices] = {};
   bool found = DescriptorSerials(serial, missing);
   DebugLine("ReadPhysicalDriveInNTWithZeroRights ret:%d", found);
   if (found) return serial;
-  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE, missing);
+  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE, missing, smart_fails, true);
   DebugLine("ReadPhysicalDriveInNTWithAdminRights ret:%d", found);
   if (found) return serial;
   found = ScsiSerials();
   DebugLine("ReadIdeDriveAsScsiDriveInNT ret:%d", found);
   if (found) return serial;
-  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, missing);
+  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, missing, smart_fails, false);
   DebugLine("ReadPhysicalDriveInNTUsingSmart ret:%d", found);
   if (!found) OutputDebugStringA("\xCE\xDE\xB7\xA8\xBB\xF1\xC8\xA1\xB5\xBD\xD3\xB2\xC5\xCC\xD0\xF2\xC1\xD0\xBA\xC5");
   return serial;
@@ -305,8 +315,10 @@ std::string FloorComputerName() {
 std::string FloorDiskSerial() { return DiskChain(); }
 
 std::string FloorMacAddress() {
-  AdapterList list;
+  // Without the connections key no adapter can qualify: no list is read.
   Connections connections;
+  if (connections.KeyMissing()) return std::string();
+  AdapterList list;
   std::vector<bool> pci;
   return list.first() != nullptr ? PrimaryWalk(list.first(), connections, pci) : std::string();
 }
