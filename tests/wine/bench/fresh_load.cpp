@@ -15,6 +15,7 @@ namespace {
 struct ChildTimes {
   double load = 0.0;
   double load_and_call = 0.0;
+  double second_call = 0.0;
 };
 
 // Runs one child and reads the line it prints.
@@ -49,14 +50,15 @@ bool RunChild(const std::string& command, ChildTimes& times) {
   GetExitCodeProcess(process.hProcess, &code);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return code == 0 && std::sscanf(output.c_str(), "%lf %lf", &times.load, &times.load_and_call) == 2;
+  return code == 0 &&
+         std::sscanf(output.c_str(), "%lf %lf %lf", &times.load, &times.load_and_call, &times.second_call) == 3;
 }
 
 }  // namespace
 
 bool RunFreshLoads(const std::string& probe, const std::string& before, const std::string& now,
                    const std::string& first_export, int rounds) {
-  std::vector<double> load[2], call[2];
+  std::vector<double> load[2], call[2], again[2];
   const std::string dlls[2] = {before, now};
   for (int round = 0; round < rounds; ++round) {
     for (int k = 0; k < 2; ++k) {
@@ -70,6 +72,7 @@ bool RunFreshLoads(const std::string& probe, const std::string& before, const st
       }
       load[which].push_back(times.load);
       call[which].push_back(times.load_and_call);
+      again[which].push_back(times.second_call);
     }
   }
   const double load_before = Median(load[0]), load_now = Median(load[1]);
@@ -81,6 +84,9 @@ bool RunFreshLoads(const std::string& probe, const std::string& before, const st
     const double call_before = Median(call[0]), call_now = Median(call[1]);
     std::printf("| LoadLibraryA and the first %s | %.0f | %.0f | %.3gx |\n", first_export.c_str(), call_before,
                 call_now, call_now / call_before);
+    const double again_before = Median(again[0]), again_now = Median(again[1]);
+    std::printf("| the second %s in that process | %.0f | %.0f | %.3gx |\n", first_export.c_str(), again_before,
+                again_now, again_now / again_before);
   }
   return true;
 }

@@ -6,7 +6,8 @@
 // imports and its start-up. Prints the microseconds of the load, and with
 // an export's name those of the load and that export's first call together
 // (HD_GetMACAddr, HD_GetHDSerial, HD_GetComputerName, HD_Velquor or
-// SYS_GetUserPCInfo), then frees the DLL. Exit code 0 when the DLL loaded.
+// SYS_GetUserPCInfo) and those of a second call on its own, then frees the
+// DLL. Exit code 0 when the DLL loaded.
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
@@ -43,17 +44,25 @@ int main(int argc, char** argv) {
     return 1;
   }
   std::vector<char> first(8192, 0), second(8192, 0);
-  if (argc > 2) {
-    const FARPROC entry = GetProcAddress(library, argv[2]);
-    if (entry == nullptr) return 1;
+  const FARPROC entry = argc > 2 ? GetProcAddress(library, argv[2]) : nullptr;
+  if (argc > 2 && entry == nullptr) return 1;
+  const auto call = [&] {
+    if (entry == nullptr) return;
+    first.assign(first.size(), 0);
     if (std::strcmp(argv[2], "HD_GetHDSerial") == 0) {
       reinterpret_cast<TwoBuffers>(reinterpret_cast<void*>(entry))(first.data(), second.data());
     } else {
       reinterpret_cast<OneBuffer>(reinterpret_cast<void*>(entry))(first.data());
     }
-  }
+  };
+  call();
   QueryPerformanceCounter(&called);
-  std::printf("%.1f %.1f\n", Microseconds(start, loaded), Microseconds(start, called));
+  LARGE_INTEGER again_start, again_end;
+  QueryPerformanceCounter(&again_start);
+  call();
+  QueryPerformanceCounter(&again_end);
+  std::printf("%.1f %.1f %.1f\n", Microseconds(start, loaded), Microseconds(start, called),
+              Microseconds(again_start, again_end));
   FreeLibrary(library);
   return 0;
 }
