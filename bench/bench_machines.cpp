@@ -3,11 +3,11 @@
 #include <cstdio>
 #include <string>
 
-#include "standin/profile.h"
+#include "profile/profile.h"
 
-using standin::AdapterModel;
-using standin::Machine;
-using standin::RegistryKey;
+using linux_platform::AdapterModel;
+using linux_platform::Machine;
+using linux_platform::RegistryKey;
 
 namespace {
 
@@ -61,13 +61,13 @@ void ClearClassKey(Machine& m) {
 // sample's own when it has one.
 void AddSixteenDisks(Machine& m) {
   const auto first = m.storage.physical_drives[0];
-  for (int d = 0; d < standin::StorageModel::kDevices; ++d) {
-    standin::PhysicalDriveModel drive;
-    standin::DescriptorModel descriptor;
+  for (int d = 0; d < linux_platform::StorageModel::kDevices; ++d) {
+    linux_platform::PhysicalDriveModel drive;
+    linux_platform::DescriptorModel descriptor;
     descriptor.product = Format("BENCH SSD %02d", d);
     descriptor.serial = Format("S%02dQWERTZUIOP", d);
     drive.descriptor = descriptor;
-    standin::IdentifyModel identify;
+    linux_platform::IdentifyModel identify;
     identify.serial = descriptor.serial;
     identify.model = descriptor.product;
     drive.identify = identify;
@@ -81,7 +81,7 @@ void AddSixteenDisks(Machine& m) {
 void AddTwentySixDrives(Machine& m) {
   m.desktop.drives.clear();
   for (char letter = 'A'; letter <= 'Z'; ++letter) {
-    standin::DriveModel drive;
+    linux_platform::DriveModel drive;
     drive.letter = letter;
     if (letter <= 'B') {
       drive.type = 2;  // DRIVE_REMOVABLE
@@ -110,12 +110,12 @@ void AddSixteenWmiDisks(Machine& m) {
     if (c.name != "Win32_DiskDrive") continue;
     c.instances.clear();
     for (int d = 0; d < 16; ++d) {
-      standin::WmiObject disk;
-      standin::WmiValue kind;
-      kind.type = standin::WmiValue::Type::String;
+      linux_platform::WmiObject disk;
+      linux_platform::WmiValue kind;
+      kind.type = linux_platform::WmiValue::Type::String;
       kind.text = d < 12 ? (d % 2 == 0 ? "SCSI" : "IDE") : (d < 14 ? "USB" : "1394");
-      standin::WmiValue model;
-      model.type = standin::WmiValue::Type::String;
+      linux_platform::WmiValue model;
+      model.type = linux_platform::WmiValue::Type::String;
       model.text = Format("BENCH SSD %02d", d);
       disk.properties = {{"InterfaceType", kind}, {"Model", model}};
       c.instances.push_back(disk);
@@ -126,7 +126,7 @@ void AddSixteenWmiDisks(Machine& m) {
 void AddFourDisplays(Machine& m) {
   m.desktop.displays.clear();
   for (int n = 1; n <= 4; ++n) {
-    standin::DisplayDeviceModel display;
+    linux_platform::DisplayDeviceModel display;
     display.name = Format("\\\\.\\DISPLAY%d", n);
     display.description = n <= 2 ? "NVIDIA GeForce RTX 3060" : "Intel(R) UHD Graphics 770";
     display.state_flags = n == 1 ? 5 : 1;
@@ -139,7 +139,7 @@ void AddTwoWlanInterfaces(Machine& m) {
   m.desktop.wlan.service_running = true;
   m.desktop.wlan.interfaces.clear();
   for (int i = 0; i < 2; ++i) {
-    standin::WlanInterfaceModel interface;
+    linux_platform::WlanInterfaceModel interface;
     interface.guid.data1 = 0x9E8D7C6Bu + static_cast<uint32_t>(i);
     interface.description = i == 0 ? "Intel(R) Wireless-AC 9560 160MHz" : "USB Wireless LAN Card";
     if (i == 1) {
@@ -209,7 +209,7 @@ void AddThirtyTwoAdapters(Machine& m, NicBus bus) {
 
 }  // namespace
 
-Machine SampleMachine() { return standin::LoadProfileFile(std::string(VELQUOR_PROFILES_DIR) + "/sample-desktop.json"); }
+Machine SampleMachine() { return linux_platform::LoadProfileFile(std::string(VELQUOR_PROFILES_DIR) + "/sample-desktop.json"); }
 
 Machine LargeMachine() {
   Machine m = SampleMachine();
@@ -237,7 +237,7 @@ Machine LargeMachineWithoutDiskSerial() {
     drive->identify.reset();
   }
   // One SCSI port whose two positions hold no device.
-  m.storage.scsi_ports[0] = standin::ScsiPortModel{};
+  m.storage.scsi_ports[0] = linux_platform::ScsiPortModel{};
   return m;
 }
 

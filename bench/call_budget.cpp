@@ -13,7 +13,7 @@ const char* ExportName(Export e) {
   return "?";
 }
 
-CallTally NeededCalls(Export e, const standin::Machine& machine, const std::vector<std::string>& debug_messages) {
+CallTally NeededCalls(Export e, const linux_platform::Machine& machine, const std::vector<std::string>& debug_messages) {
   CallTally needed;
   switch (e) {
     case Export::ComputerName:

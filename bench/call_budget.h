@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "call_tally.h"
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 enum class Export { ComputerName, DiskSerial, MacAddress, Signature, Report };
 
@@ -28,4 +28,4 @@ const char* ExportName(Export e);
 // stops at the first strategy that finds a serial; whether a strategy finds
 // one depends on decoding the drive's strings, which is not repeated here:
 // its debugger line ("... ret:1") tells.
-CallTally NeededCalls(Export e, const standin::Machine& machine, const std::vector<std::string>& debug_messages);
+CallTally NeededCalls(Export e, const linux_platform::Machine& machine, const std::vector<std::string>& debug_messages);

@@ -17,8 +17,8 @@
 // the benchmarks runs it).
 #include "call_budget_parts.h"
 
-using standin::Machine;
-using standin::PhysicalDriveModel;
+using linux_platform::Machine;
+using linux_platform::PhysicalDriveModel;
 
 namespace {
 

@@ -28,10 +28,10 @@
 
 #include "call_budget_parts.h"
 
-using standin::AdapterModel;
-using standin::Machine;
-using standin::RegistryKey;
-using standin::RegistryValue;
+using linux_platform::AdapterModel;
+using linux_platform::Machine;
+using linux_platform::RegistryKey;
+using linux_platform::RegistryValue;
 
 namespace {
 
@@ -136,14 +136,14 @@ class ClassKeyReading {
     if (!opened_) Open();
     for (const std::string& id : physical_) {
       Add(calls_, "lstrcmpiA");
-      if (standin::SameRegistryName(id, name)) return true;
+      if (linux_platform::SameRegistryName(id, name)) return true;
     }
     while (open_) {
       std::string id;
       if (!ReadNext(id)) continue;
       physical_.push_back(id);
       Add(calls_, "lstrcmpiA");
-      if (standin::SameRegistryName(id, name)) return true;
+      if (linux_platform::SameRegistryName(id, name)) return true;
     }
     return false;
   }

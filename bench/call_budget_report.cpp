@@ -31,9 +31,9 @@
 
 #include "call_budget_parts.h"
 
-using standin::Machine;
-using standin::WmiObject;
-using standin::WmiValue;
+using linux_platform::Machine;
+using linux_platform::WmiObject;
+using linux_platform::WmiValue;
 
 namespace {
 
@@ -160,7 +160,7 @@ CallTally ReportCalls(const Machine& m) {
 
   // On a thread of the multithreaded apartment CoInitialize answers
   // RPC_E_CHANGED_MODE: the queries run there, and nothing is owed.
-  const bool owes = desktop.com.thread_apartment != standin::HostApartment::MultiThreaded;
+  const bool owes = desktop.com.thread_apartment != linux_platform::HostApartment::MultiThreaded;
 
   Add(calls, "CoInitialize");
   WmiQueryCalls(m, "Win32_OperatingSystem", calls);

@@ -2,7 +2,7 @@
 
 #include <set>
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 uint64_t Total(const CallTally& tally) {
   uint64_t total = 0;
@@ -19,13 +19,13 @@ void Add(CallTally& tally, const CallTally& more) {
 }
 
 CountedRun CountPlatformCalls(const std::function<void()>& work) {
-  standin::SetRecording(true);
-  standin::Reset();
+  test_harness::SetRecording(true);
+  test_harness::Reset();
   work();
   CountedRun run;
-  for (const std::string& name : standin::CallNames()) ++run.calls[name];
-  run.debug_messages = standin::DebugMessages();
-  standin::Reset();
+  for (const std::string& name : test_harness::CallNames()) ++run.calls[name];
+  run.debug_messages = test_harness::DebugMessages();
+  test_harness::Reset();
   return run;
 }
 

@@ -29,7 +29,7 @@
 #include "call_budget.h"
 #include "call_tally.h"
 #include "platform_api.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 namespace {
@@ -50,7 +50,7 @@ void CallExport(Export e) {
 
 struct MachineCase {
   std::string label;
-  standin::Machine machine;
+  linux_platform::Machine machine;
   std::vector<Export> exports;  // the ones this machine is meant to show
 };
 
@@ -63,28 +63,28 @@ struct Measured {
 // then, so that a long loop does not grow the record.
 constexpr int64_t kIterationsBetweenResets = 1024;
 
-void TimeExport(benchmark::State& state, const standin::Machine* machine, Export e) {
-  standin::UseMachine(*machine);
-  standin::SetRecording(false);
+void TimeExport(benchmark::State& state, const linux_platform::Machine* machine, Export e) {
+  linux_platform::UseMachine(*machine);
+  test_harness::SetRecording(false);
   int64_t since_reset = 0;
   for (auto _ : state) {
     CallExport(e);
     if (++since_reset == kIterationsBetweenResets) {
-      standin::Reset();
+      test_harness::Reset();
       since_reset = 0;
     }
   }
-  standin::SetRecording(true);
-  standin::Reset();
+  test_harness::SetRecording(true);
+  test_harness::Reset();
 }
 
 // The stand-in's bookkeeping of one call, with the cheapest call there is.
 void TimeOneStandinCall(benchmark::State& state) {
-  standin::UseMachine(standin::Machine{});
-  standin::SetRecording(false);
+  linux_platform::UseMachine(linux_platform::Machine{});
+  test_harness::SetRecording(false);
   for (auto _ : state) benchmark::DoNotOptimize(GetLastError());
-  standin::SetRecording(true);
-  standin::Reset();
+  test_harness::SetRecording(true);
+  test_harness::Reset();
 }
 
 std::string BenchmarkName(Export e, const MachineCase& machine) { return std::string(ExportName(e)) + "/" + machine.label; }
@@ -128,7 +128,7 @@ int main(int argc, char** argv) {
   std::map<std::string, Measured> measured;
   for (const MachineCase& machine : machines) {
     for (Export e : machine.exports) {
-      standin::UseMachine(machine.machine);
+      linux_platform::UseMachine(machine.machine);
       const CountedRun run = CountPlatformCalls([e] { CallExport(e); });
       measured[BenchmarkName(e, machine)] = {run.calls, NeededCalls(e, machine.machine, run.debug_messages)};
     }

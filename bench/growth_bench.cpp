@@ -21,7 +21,7 @@
 #include "bench_reporter.h"
 #include "call_budget.h"
 #include "call_tally.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 namespace {
@@ -30,7 +30,7 @@ const int kAdapters[] = {1, 2, 4, 8, 16, 32, 64};
 const int kSubkeys[] = {10, 30, 50, 100, 300, 1000};
 
 struct Point {
-  standin::Machine machine;
+  linux_platform::Machine machine;
   CallTally calls;
   CallTally needed;
   CallTally mac_calls;  // HD_GetMACAddr on the same machine
@@ -48,15 +48,15 @@ void CallMacAddress() {
   benchmark::DoNotOptimize(mac);
 }
 
-void TimeSignature(benchmark::State& state, const standin::Machine* machine) {
-  standin::UseMachine(*machine);
-  standin::SetRecording(false);
+void TimeSignature(benchmark::State& state, const linux_platform::Machine* machine) {
+  linux_platform::UseMachine(*machine);
+  test_harness::SetRecording(false);
   for (auto _ : state) {
     CallSignature();
-    standin::Reset();  // the disk chain's debugger lines
+    test_harness::Reset();  // the disk chain's debugger lines
   }
-  standin::SetRecording(true);
-  standin::Reset();
+  test_harness::SetRecording(true);
+  test_harness::Reset();
 }
 
 std::string Name(int adapters, int subkeys) {
@@ -88,11 +88,11 @@ int main(int argc, char** argv) {
     for (int s : kSubkeys) {
       Point& p = points[{a, s}];
       p.machine = FallbackMachine(a, s);
-      standin::UseMachine(p.machine);
+      linux_platform::UseMachine(p.machine);
       const CountedRun run = CountPlatformCalls(CallSignature);
       p.calls = run.calls;
       p.needed = NeededCalls(Export::Signature, p.machine, run.debug_messages);
-      standin::UseMachine(p.machine);
+      linux_platform::UseMachine(p.machine);
       p.mac_calls = CountPlatformCalls(CallMacAddress).calls;
     }
   }

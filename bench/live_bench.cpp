@@ -12,8 +12,8 @@
 #include <algorithm>
 #include <string>
 
-#include "standin/control.h"
-#include "standin/live.h"
+#include "test_harness/control.h"
+#include "live/live.h"
 #include "velquor.h"
 
 namespace {
@@ -52,23 +52,23 @@ void Report() {
 }
 
 void LiveCall(benchmark::State& state, const std::string& root, Call call) {
-  standin::UseLiveMachine(root);
-  standin::SetRecording(false);
+  linux_platform::UseLiveMachine(root);
+  test_harness::SetRecording(false);
   // One untimed call to count its reads.
-  standin::ClearLiveFileReads();
+  test_harness::ClearLiveFileReads();
   call();
   uint64_t files = 0, most = 0;
-  for (const auto& [path, count] : standin::LiveFileReads()) {
+  for (const auto& [path, count] : test_harness::LiveFileReads()) {
     ++files;
     most = std::max(most, count);
   }
   for (auto _ : state) {
     call();
-    standin::Reset();  // the stand-in's debugger messages would pile up
+    test_harness::Reset();  // the stand-in's debugger messages would pile up
   }
   state.counters["files_read"] = static_cast<double>(files);
   state.counters["most_reads_of_a_file"] = static_cast<double>(most);
-  standin::SetRecording(true);
+  test_harness::SetRecording(true);
 }
 
 const std::string kFixtures = VELQUOR_LINUX_FIXTURES_DIR;

@@ -22,7 +22,7 @@
 #include "pcinfo/wmi_queries.h"
 #include "pcinfo/wmi_section.h"
 #include "platform_api.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
@@ -40,14 +40,14 @@ const Section kSections[] = {
 };
 
 void Prepare() {
-  static const standin::Machine machine = SampleMachine();
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
+  static const linux_platform::Machine machine = SampleMachine();
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
 }
 
 void Finish() {
-  standin::SetRecording(true);
-  standin::Reset();
+  test_harness::SetRecording(true);
+  test_harness::Reset();
 }
 
 // As the report runs it: under the lock.

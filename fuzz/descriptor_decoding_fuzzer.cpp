@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "probe/velquor_probe.h"
 #include "robustness/guarded_buffer.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
@@ -50,11 +50,11 @@ void DecodeDirectly(FuzzedDataProvider& in) {
 }
 
 void DecodeThroughTheStandin(FuzzedDataProvider& in) {
-  standin::Machine machine;
+  linux_platform::Machine machine;
   const int drives = in.ConsumeIntegralInRange(1, 4);
   for (int d = 0; d < drives; ++d) {
-    standin::PhysicalDriveModel drive;
-    standin::DescriptorModel descriptor;
+    linux_platform::PhysicalDriveModel drive;
+    linux_platform::DescriptorModel descriptor;
     if (in.ConsumeBool()) {
       descriptor.bytes = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 1100));
     } else {
@@ -64,8 +64,8 @@ void DecodeThroughTheStandin(FuzzedDataProvider& in) {
     drive.descriptor = descriptor;
     machine.storage.physical_drives[in.ConsumeIntegralInRange(0, 15)] = drive;
   }
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
   CVelquor probe;
   probe.ReadPhysicalDriveInNTWithZeroRights();
   CheckDiskText(probe.DiskSerial, CVelquor::kFieldSize, "DiskSerial");

@@ -20,8 +20,8 @@ std::string InSomeCase(FuzzedDataProvider& in, std::string text) {
 
 }  // namespace
 
-standin::RegistryValue FuzzedValue(FuzzedDataProvider& in, bool text_like, const std::string& typical) {
-  standin::RegistryValue value;
+linux_platform::RegistryValue FuzzedValue(FuzzedDataProvider& in, bool text_like, const std::string& typical) {
+  linux_platform::RegistryValue value;
   switch (in.ConsumeIntegralInRange(0, 5)) {
     case 0:  // the usual form
       if (text_like) {
@@ -52,12 +52,12 @@ standin::RegistryValue FuzzedValue(FuzzedDataProvider& in, bool text_like, const
   return value;
 }
 
-void AddFuzzedConnection(FuzzedDataProvider& in, standin::RegistryKey& root, const std::string& name) {
-  standin::RegistryKey& connections = root.Key(kConnectionsKeyPath);
+void AddFuzzedConnection(FuzzedDataProvider& in, linux_platform::RegistryKey& root, const std::string& name) {
+  linux_platform::RegistryKey& connections = root.Key(kConnectionsKeyPath);
   if (in.ConsumeIntegralInRange(0, 15) == 0) connections.open_refused = true;
-  standin::RegistryKey& adapter = connections.Key(name);
+  linux_platform::RegistryKey& adapter = connections.Key(name);
   if (in.ConsumeIntegralInRange(0, 7) == 0) return;  // no "Connection" subkey
-  standin::RegistryKey& connection = adapter.Key("Connection");
+  linux_platform::RegistryKey& connection = adapter.Key("Connection");
   if (in.ConsumeIntegralInRange(0, 15) == 0) connection.open_refused = true;
   const char* kinds[] = {"PCI\\VEN_8086&DEV_15BC", "PCI", "pci\\ven_8086", "ROOT\\NET\\0000", "USB\\VID_0BDA", "PC"};
   if (in.ConsumeIntegralInRange(0, 5) != 0) {
@@ -66,8 +66,8 @@ void AddFuzzedConnection(FuzzedDataProvider& in, standin::RegistryKey& root, con
   if (in.ConsumeIntegralInRange(0, 3) != 0) connection.values.emplace_back("MediaSubType", FuzzedValue(in, false, ""));
 }
 
-void AddFuzzedInstances(FuzzedDataProvider& in, standin::RegistryKey& root, const std::vector<std::string>& names) {
-  standin::RegistryKey& adapter_class = root.Key(kClassKeyPath);
+void AddFuzzedInstances(FuzzedDataProvider& in, linux_platform::RegistryKey& root, const std::vector<std::string>& names) {
+  linux_platform::RegistryKey& adapter_class = root.Key(kClassKeyPath);
   if (in.ConsumeIntegralInRange(0, 15) == 0) adapter_class.open_refused = true;
   adapter_class.subkey_count_unreadable = in.ConsumeIntegralInRange(0, 7) == 0;
   const int instances = in.ConsumeIntegralInRange(0, 12);
@@ -76,14 +76,14 @@ void AddFuzzedInstances(FuzzedDataProvider& in, standin::RegistryKey& root, cons
     std::snprintf(number, sizeof number, "%04u", in.ConsumeIntegralInRange<unsigned>(0, 110));
     std::string key_name = number;
     if (in.ConsumeIntegralInRange(0, 9) == 0) key_name = in.ConsumeBool() ? "Properties" : std::string(number + 1);
-    standin::RegistryKey& instance = adapter_class.Key(key_name);
+    linux_platform::RegistryKey& instance = adapter_class.Key(key_name);
     if (in.ConsumeIntegralInRange(0, 15) == 0) instance.open_refused = true;
     std::string id = names.empty() || in.ConsumeIntegralInRange(0, 4) == 0
                          ? in.ConsumeRandomLengthString(280)
                          : InSomeCase(in, names[in.ConsumeIntegralInRange<size_t>(0, names.size() - 1)]);
     if (in.ConsumeIntegralInRange(0, 7) != 0) instance.values.emplace_back("NetCfgInstanceId", FuzzedValue(in, true, id));
     if (in.ConsumeIntegralInRange(0, 7) != 0) {
-      standin::RegistryValue flags = FuzzedValue(in, false, "");
+      linux_platform::RegistryValue flags = FuzzedValue(in, false, "");
       if (in.ConsumeBool()) flags.data = {static_cast<uint8_t>(in.ConsumeBool() ? 0x84 : 0x01), 0, 0, 0};
       instance.values.emplace_back("Characteristics", flags);
     }

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 inline constexpr const char* kConnectionsKeyPath =
     "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
@@ -17,15 +17,15 @@ inline constexpr const char* kClassKeyPath =
 // A value that is usually of the kind `text_like` suggests (a text for
 // "PnpInstanceID", a number for "MediaSubType"), but of any type, length
 // and content when the input says so.
-standin::RegistryValue FuzzedValue(FuzzedDataProvider& in, bool text_like, const std::string& typical);
+linux_platform::RegistryValue FuzzedValue(FuzzedDataProvider& in, bool text_like, const std::string& typical);
 
 // Gives `name` a "Connection" subkey under the network connections key,
 // with fuzzed "PnpInstanceID" and "MediaSubType" values (either may be
 // missing) and keys that may refuse to open.
-void AddFuzzedConnection(FuzzedDataProvider& in, standin::RegistryKey& root, const std::string& name);
+void AddFuzzedConnection(FuzzedDataProvider& in, linux_platform::RegistryKey& root, const std::string& name);
 
 // Adds driver instances under the adapter class key, numbered "%04u" with
 // gaps and a few names of other forms; their "NetCfgInstanceId" names one
 // of `names` (in any letter case) or anything else, their
 // "Characteristics" is fuzzed.
-void AddFuzzedInstances(FuzzedDataProvider& in, standin::RegistryKey& root, const std::vector<std::string>& names);
+void AddFuzzedInstances(FuzzedDataProvider& in, linux_platform::RegistryKey& root, const std::vector<std::string>& names);

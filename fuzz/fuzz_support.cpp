@@ -5,7 +5,7 @@
 
 #include "robustness/export_runs.h"
 #include "robustness/result_forms.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 void FuzzCheck(bool ok, const std::string& what) {
   if (ok) return;
@@ -14,13 +14,13 @@ void FuzzCheck(bool ok, const std::string& what) {
 }
 
 void CheckNothingOutstanding(const char* after) {
-  const std::string outstanding = standin::Outstanding();
+  const std::string outstanding = test_harness::Outstanding();
   FuzzCheck(outstanding.empty(), std::string("after ") + after + ": " + outstanding);
 }
 
 void CheckEveryExport() {
   for (Export e : kAllExports) {
-    standin::Reset();
+    test_harness::Reset();
     const ExportRun run = RunExport(e);
     const std::string name = ExportName(e);
     FuzzCheck(run.result == 0, name + " answered " + std::to_string(run.result));

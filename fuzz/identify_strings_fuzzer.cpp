@@ -14,7 +14,7 @@
 #include "fuzz_support.h"
 #include "probe/velquor_probe.h"
 #include "robustness/guarded_buffer.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
@@ -56,8 +56,8 @@ void ExtractAndStore(FuzzedDataProvider& in) {
   }
 }
 
-standin::IdentifyModel FuzzedIdentify(FuzzedDataProvider& in) {
-  standin::IdentifyModel identify;
+linux_platform::IdentifyModel FuzzedIdentify(FuzzedDataProvider& in) {
+  linux_platform::IdentifyModel identify;
   if (in.ConsumeBool()) {
     std::array<uint16_t, 256> words{};
     for (uint16_t& w : words) w = in.ConsumeIntegral<uint16_t>();
@@ -70,10 +70,10 @@ standin::IdentifyModel FuzzedIdentify(FuzzedDataProvider& in) {
 }
 
 void ChainOverRandomRecords(FuzzedDataProvider& in) {
-  standin::Machine machine;
+  linux_platform::Machine machine;
   machine.system.platform_id = in.ConsumeIntegralInRange(0, 7) == 0 ? 1 : 2;
   for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n) {
-    standin::PhysicalDriveModel drive;
+    linux_platform::PhysicalDriveModel drive;
     drive.opens_without_rights = in.ConsumeBool();
     drive.smart_version.fails = in.ConsumeIntegralInRange(0, 4) == 0;
     drive.smart_version.ide_device_map = in.ConsumeIntegral<uint8_t>();
@@ -81,7 +81,7 @@ void ChainOverRandomRecords(FuzzedDataProvider& in) {
     machine.storage.physical_drives[in.ConsumeIntegralInRange(0, 15)] = drive;
   }
   for (int n = in.ConsumeIntegralInRange(0, 2); n > 0; --n) {
-    standin::ScsiPortModel port;
+    linux_platform::ScsiPortModel port;
     for (auto& drive : port.drives) {
       drive.fails = in.ConsumeIntegralInRange(0, 4) == 0;
       if (in.ConsumeBool()) drive.identify = FuzzedIdentify(in);
@@ -89,7 +89,7 @@ void ChainOverRandomRecords(FuzzedDataProvider& in) {
     machine.storage.scsi_ports[in.ConsumeIntegralInRange(0, 15)] = port;
   }
   if (machine.system.platform_id != 2) {
-    standin::LegacyPortModel& legacy = machine.storage.legacy_port;
+    linux_platform::LegacyPortModel& legacy = machine.storage.legacy_port;
     legacy.opens = in.ConsumeIntegralInRange(0, 4) != 0;
     for (auto& channel : legacy.channel_present) channel = in.ConsumeIntegral<uint8_t>();
     for (auto& present : legacy.drive_present) present = in.ConsumeIntegral<uint8_t>();
@@ -97,8 +97,8 @@ void ChainOverRandomRecords(FuzzedDataProvider& in) {
       if (in.ConsumeBool()) identify = FuzzedIdentify(in);
     }
   }
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
   CheckEveryExport();
 }
 

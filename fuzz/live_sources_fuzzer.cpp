@@ -17,13 +17,13 @@
 #include "fuzz_support.h"
 #include "robustness/export_runs.h"
 #include "live/kernel_parsers.h"
-#include "standin/control.h"
-#include "standin/live.h"
-#include "standin/profile.h"
+#include "test_harness/control.h"
+#include "live/live.h"
+#include "profile/profile.h"
 #include "velquor.h"
 
 namespace fs = std::filesystem;
-namespace live = standin::live;
+namespace live = linux_platform::live;
 
 namespace {
 
@@ -168,7 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  standin::UseLiveMachine(root);
+  linux_platform::UseLiveMachine(root);
   CheckEveryExport();
 
   // The serial file is read first: a plain serial in it is the answer.
@@ -181,7 +181,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // An adapter's description, from the PCI ids or the interface name, fits
   // the field and is UTF-8 whatever the ids list holds.
-  for (const standin::AdapterModel& adapter : standin::ReadLiveMachine(root).network.adapters) {
+  for (const linux_platform::AdapterModel& adapter : linux_platform::ReadLiveMachine(root).network.adapters) {
     FuzzCheck(adapter.description.size() <= 131 && live::ValidUtf8(adapter.description) == adapter.description,
               "an adapter description that is too long or not UTF-8: \"" + adapter.description + "\"");
   }
@@ -190,10 +190,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // answers alike.
   std::vector<ExportRun> live_runs;
   for (Export e : kAllExports) live_runs.push_back(RunExport(e));
-  const std::string profile = standin::WriteProfileText(standin::ReadLiveMachine(root));
+  const std::string profile = linux_platform::WriteProfileText(linux_platform::ReadLiveMachine(root));
   try {
-    standin::UseMachine(standin::LoadProfileText(profile, "<capture>"));
-  } catch (const standin::ProfileError& e) {
+    linux_platform::UseMachine(linux_platform::LoadProfileText(profile, "<capture>"));
+  } catch (const linux_platform::ProfileError& e) {
     FuzzCheck(false, std::string("the capture does not load: ") + e.what());
   }
   for (size_t i = 0; i < live_runs.size(); ++i) {
@@ -201,6 +201,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzCheck(replayed == live_runs[i], std::string(ExportName(kAllExports[i])) + " answers otherwise from the capture: " +
                                             Describe(replayed) + " instead of " + Describe(live_runs[i]));
   }
-  standin::Reset();
+  test_harness::Reset();
   return 0;
 }

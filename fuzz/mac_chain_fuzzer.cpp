@@ -15,12 +15,12 @@
 #include "fuzz_support.h"
 #include "probe/velquor_probe.h"
 #include "robustness/result_forms.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
-standin::AdapterModel FuzzedAdapter(FuzzedDataProvider& in, int index) {
-  standin::AdapterModel adapter;
+linux_platform::AdapterModel FuzzedAdapter(FuzzedDataProvider& in, int index) {
+  linux_platform::AdapterModel adapter;
   char guid[48];
   std::snprintf(guid, sizeof guid, "{%08X-0000-4000-8000-%012X}", index, index * 7919);
   adapter.name = in.ConsumeIntegralInRange(0, 5) == 0 ? in.ConsumeRandomLengthString(300) : std::string(guid);
@@ -37,7 +37,7 @@ standin::AdapterModel FuzzedAdapter(FuzzedDataProvider& in, int index) {
   return adapter;
 }
 
-std::set<std::string> MacTexts(const standin::Machine& machine) {
+std::set<std::string> MacTexts(const linux_platform::Machine& machine) {
   std::set<std::string> texts = {""};
   for (const auto* list : {&machine.network.adapters, &machine.network.adapters_added_after_first_call}) {
     for (const auto& adapter : *list) texts.insert(MacTextOf(adapter.address.data()));
@@ -54,7 +54,7 @@ void CheckField(const char* field, const std::set<std::string>& allowed, const c
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
-  standin::Machine machine;
+  linux_platform::Machine machine;
   std::vector<std::string> names;
   const int count = in.ConsumeIntegralInRange(0, 12);
   for (int i = 0; i < count; ++i) machine.network.adapters.push_back(FuzzedAdapter(in, i));
@@ -68,8 +68,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
   AddFuzzedInstances(in, machine.registry.local_machine, names);
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
   const std::set<std::string> allowed = MacTexts(machine);
 
   {

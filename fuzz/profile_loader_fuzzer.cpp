@@ -7,21 +7,21 @@
 #include <string>
 
 #include "fuzz_support.h"
-#include "standin/control.h"
-#include "standin/profile.h"
+#include "test_harness/control.h"
+#include "profile/profile.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string text(reinterpret_cast<const char*>(data), size);
-  standin::Machine machine;
+  linux_platform::Machine machine;
   try {
-    machine = standin::LoadProfileText(text, "fuzz.json");
-  } catch (const standin::ProfileError&) {
+    machine = linux_platform::LoadProfileText(text, "fuzz.json");
+  } catch (const linux_platform::ProfileError&) {
     return 0;
   } catch (const std::exception& e) {
     FuzzCheck(false, std::string("the loader threw something other than a ProfileError: ") + e.what());
   }
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
   CheckEveryExport();
   return 0;
 }

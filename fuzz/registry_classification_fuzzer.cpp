@@ -14,7 +14,7 @@
 #include "fuzz_registry.h"
 #include "fuzz_support.h"
 #include "probe/velquor_probe.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
@@ -23,73 +23,73 @@ constexpr size_t kLongestName = 248;
 
 // What a read of a value into the 260-byte buffer gives: nothing when the
 // value is missing or larger than the buffer.
-const standin::RegistryValue* Readable(const standin::RegistryKey* key, const char* name) {
+const linux_platform::RegistryValue* Readable(const linux_platform::RegistryKey* key, const char* name) {
   if (key == nullptr) return nullptr;
-  const standin::RegistryValue* value = key->FindValue(name);
+  const linux_platform::RegistryValue* value = key->FindValue(name);
   return value != nullptr && value->data.size() <= kTextRoom ? value : nullptr;
 }
 
 // The text a value gives: its bytes up to the first NUL, ended at its size
 // and, when it fills the buffer, cut to make room for the terminator.
-std::string TextOf(const standin::RegistryValue& value) {
+std::string TextOf(const linux_platform::RegistryValue& value) {
   std::string text(value.data.begin(), value.data.end());
   if (text.size() >= kTextRoom) text.resize(kTextRoom - 1);
   return text.substr(0, text.find('\0'));
 }
 
-const standin::RegistryKey* Openable(const standin::RegistryKey* key) {
+const linux_platform::RegistryKey* Openable(const linux_platform::RegistryKey* key) {
   return key != nullptr && !key->open_refused ? key : nullptr;
 }
 
 // The "Connection" key of `name`, when every key on the way opens.
-const standin::RegistryKey* ConnectionOf(const standin::RegistryKey& root, const std::string& name) {
+const linux_platform::RegistryKey* ConnectionOf(const linux_platform::RegistryKey& root, const std::string& name) {
   if (name.size() > kLongestName || name.find('\\') != std::string::npos || name.empty()) return nullptr;
   // The key path's parts are nested keys, found one by one.
-  const standin::RegistryKey* key = &root;
+  const linux_platform::RegistryKey* key = &root;
   for (const char* part : {"SYSTEM", "CurrentControlSet", "Control", "Network", "{4D36E972-E325-11CE-BFC1-08002BE10318}"}) {
     key = key->FindSubkey(part);
     if (key == nullptr) return nullptr;
   }
-  const standin::RegistryKey* connections = Openable(key);
+  const linux_platform::RegistryKey* connections = Openable(key);
   if (connections == nullptr) return nullptr;
-  const standin::RegistryKey* adapter = connections->FindSubkey(name);
+  const linux_platform::RegistryKey* adapter = connections->FindSubkey(name);
   if (adapter == nullptr) return nullptr;
   return Openable(adapter->FindSubkey("Connection"));
 }
 
-bool ExpectedPci(const standin::RegistryKey& root, const std::string& name) {
-  const standin::RegistryValue* value = Readable(ConnectionOf(root, name), "PnpInstanceID");
+bool ExpectedPci(const linux_platform::RegistryKey& root, const std::string& name) {
+  const linux_platform::RegistryValue* value = Readable(ConnectionOf(root, name), "PnpInstanceID");
   if (value == nullptr) return false;
   std::string text(value->data.begin(), value->data.end());
   if (text.size() >= kTextRoom) text.resize(kTextRoom - 1);
   return text.compare(0, 3, "PCI") == 0 && text.size() >= 3;
 }
 
-bool ExpectedSubType(const standin::RegistryKey& root, const std::string& name, uint32_t& number) {
-  const standin::RegistryValue* value = Readable(ConnectionOf(root, name), "MediaSubType");
+bool ExpectedSubType(const linux_platform::RegistryKey& root, const std::string& name, uint32_t& number) {
+  const linux_platform::RegistryValue* value = Readable(ConnectionOf(root, name), "MediaSubType");
   if (value == nullptr) return false;
   number = 0;
   for (size_t i = 0; i < 4 && i < value->data.size(); ++i) number |= static_cast<uint32_t>(value->data[i]) << (8 * i);
   return true;
 }
 
-bool ExpectedPhysical(const standin::RegistryKey& root, const std::string& name) {
+bool ExpectedPhysical(const linux_platform::RegistryKey& root, const std::string& name) {
   if (name.empty()) return false;
-  const standin::RegistryKey* key = &root;
+  const linux_platform::RegistryKey* key = &root;
   for (const char* part : {"SYSTEM", "CurrentControlSet", "Control", "Class", "{4D36E972-E325-11CE-BFC1-08002BE10318}"}) {
     key = key->FindSubkey(part);
     if (key == nullptr) return false;
   }
-  const standin::RegistryKey* adapter_class = Openable(key);
+  const linux_platform::RegistryKey* adapter_class = Openable(key);
   if (adapter_class == nullptr) return false;
   const size_t count = adapter_class->subkey_count_unreadable ? 100 : adapter_class->subkeys.size();
   for (size_t i = 0; i < count; ++i) {
     char number[16];
     std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(i));
-    const standin::RegistryKey* instance = Openable(adapter_class->FindSubkey(number));
-    const standin::RegistryValue* id = Readable(instance, "NetCfgInstanceId");
+    const linux_platform::RegistryKey* instance = Openable(adapter_class->FindSubkey(number));
+    const linux_platform::RegistryValue* id = Readable(instance, "NetCfgInstanceId");
     if (id == nullptr || strcasecmp(TextOf(*id).c_str(), name.c_str()) != 0) continue;
-    const standin::RegistryValue* flags = instance->FindValue("Characteristics");
+    const linux_platform::RegistryValue* flags = instance->FindValue("Characteristics");
     if (flags == nullptr || flags->data.size() > 4) continue;
     if (!flags->data.empty() && (flags->data[0] & 0x4) != 0) return true;
   }
@@ -108,12 +108,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   name = name.substr(0, name.find('\0'));
 
-  standin::Machine machine;
+  linux_platform::Machine machine;
   AddFuzzedConnection(in, machine.registry.local_machine, name);
   AddFuzzedInstances(in, machine.registry.local_machine, {name});
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
-  const standin::RegistryKey& root = machine.registry.local_machine;
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
+  const linux_platform::RegistryKey& root = machine.registry.local_machine;
 
   CVelquor probe;
   FuzzCheck(probe.IsPciConnection(name.c_str()) == ExpectedPci(root, name) || name.find('\\') != std::string::npos,

@@ -22,7 +22,7 @@
 #include "pcinfo/wmi_text.h"
 #include "platform_api.h"
 #include "robustness/guarded_buffer.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
@@ -85,15 +85,15 @@ void BuildSections(FuzzedDataProvider& in) {
   FuzzCheck(section.length() <= text.size(), "a section counts more text than it holds");
 }
 
-standin::WmiValue FuzzedWmiValue(FuzzedDataProvider& in, const char* typical) {
-  standin::WmiValue value;
+linux_platform::WmiValue FuzzedWmiValue(FuzzedDataProvider& in, const char* typical) {
+  linux_platform::WmiValue value;
   switch (in.ConsumeIntegralInRange(0, 7)) {
-    case 0: value.type = standin::WmiValue::Type::Null; break;
-    case 1: value.type = standin::WmiValue::Type::NullString; break;
-    case 2: value.type = standin::WmiValue::Type::Int32; value.number = in.ConsumeIntegral<int32_t>(); break;
-    case 3: value.type = standin::WmiValue::Type::Bool; value.number = in.ConsumeBool(); break;
+    case 0: value.type = linux_platform::WmiValue::Type::Null; break;
+    case 1: value.type = linux_platform::WmiValue::Type::NullString; break;
+    case 2: value.type = linux_platform::WmiValue::Type::Int32; value.number = in.ConsumeIntegral<int32_t>(); break;
+    case 3: value.type = linux_platform::WmiValue::Type::Bool; value.number = in.ConsumeBool(); break;
     default:
-      value.type = standin::WmiValue::Type::String;
+      value.type = linux_platform::WmiValue::Type::String;
       value.text = in.ConsumeBool() ? std::string(typical) : FuzzedText(in);
       break;
   }
@@ -103,18 +103,18 @@ standin::WmiValue FuzzedWmiValue(FuzzedDataProvider& in, const char* typical) {
 // Both queries over modeled WMI objects, each after the CoInitialize that
 // the report makes in front of it.
 void QueryModeledWmi(FuzzedDataProvider& in) {
-  standin::Machine machine;
-  standin::WmiClass os{"Win32_OperatingSystem", {}};
+  linux_platform::Machine machine;
+  linux_platform::WmiClass os{"Win32_OperatingSystem", {}};
   for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n) {
-    standin::WmiObject object;
+    linux_platform::WmiObject object;
     if (in.ConsumeIntegralInRange(0, 5) != 0) object.properties.emplace_back("Caption", FuzzedWmiValue(in, "Microsoft Windows 10 Pro"));
     if (in.ConsumeIntegralInRange(0, 5) != 0) object.properties.emplace_back("CSDVersion", FuzzedWmiValue(in, "Service Pack 1"));
     os.instances.push_back(object);
   }
-  standin::WmiClass disks{"Win32_DiskDrive", {}};
+  linux_platform::WmiClass disks{"Win32_DiskDrive", {}};
   const char* interfaces[] = {"IDE", "SCSI", "SATA", "USB", "ATA", "1394"};
   for (int n = in.ConsumeIntegralInRange(0, 14); n > 0; --n) {
-    standin::WmiObject object;
+    linux_platform::WmiObject object;
     if (in.ConsumeIntegralInRange(0, 5) != 0) {
       object.properties.emplace_back("InterfaceType", FuzzedWmiValue(in, interfaces[in.ConsumeIntegralInRange(0, 5)]));
     }
@@ -122,8 +122,8 @@ void QueryModeledWmi(FuzzedDataProvider& in) {
     disks.instances.push_back(object);
   }
   machine.desktop.wmi.classes = {os, disks};
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
 
   GuardedBuffer os_section(128), disk_section(256);
   std::memset(os_section.data(), 0, 128);
@@ -212,14 +212,14 @@ void BuildLines(FuzzedDataProvider& in) {
 // A whole report of a machine with random displays, drives, adapters and
 // WLAN networks.
 void WholeReport(FuzzedDataProvider& in) {
-  standin::Machine machine;
-  standin::DesktopModel& desktop = machine.desktop;
+  linux_platform::Machine machine;
+  linux_platform::DesktopModel& desktop = machine.desktop;
   desktop.screen.width = in.ConsumeIntegral<int32_t>();
   desktop.screen.height = in.ConsumeIntegral<int32_t>();
   desktop.processor.architecture = in.ConsumeIntegral<uint16_t>();
   desktop.processor.has_native_system_info = in.ConsumeBool();
   for (int n = in.ConsumeIntegralInRange(0, 24); n > 0; --n) {
-    standin::DisplayDeviceModel display;
+    linux_platform::DisplayDeviceModel display;
     display.name = in.ConsumeBool() ? "\\\\.\\DISPLAY1" + std::to_string(in.ConsumeIntegralInRange(0, 20))
                                     : in.ConsumeRandomLengthString(32);
     display.description = in.ConsumeBool() ? std::string(127, 'G') : in.ConsumeRandomLengthString(128);
@@ -228,7 +228,7 @@ void WholeReport(FuzzedDataProvider& in) {
     desktop.displays.push_back(display);
   }
   for (int n = in.ConsumeIntegralInRange(0, 26); n > 0; --n) {
-    standin::DriveModel drive;
+    linux_platform::DriveModel drive;
     drive.letter = static_cast<char>('A' + desktop.drives.size());
     drive.type = in.ConsumeIntegralInRange<uint32_t>(0, 7);
     drive.readable = in.ConsumeIntegralInRange(0, 5) != 0;
@@ -236,19 +236,19 @@ void WholeReport(FuzzedDataProvider& in) {
     drive.free_bytes_to_caller = in.ConsumeIntegral<uint64_t>();
     desktop.drives.push_back(drive);
   }
-  if (in.ConsumeIntegralInRange(0, 7) == 0) desktop.drives_added_after_first_query.push_back(standin::DriveModel{});
+  if (in.ConsumeIntegralInRange(0, 7) == 0) desktop.drives_added_after_first_query.push_back(linux_platform::DriveModel{});
   for (int n = in.ConsumeIntegralInRange(0, 4); n > 0; --n) {
-    standin::AdapterModel adapter;
+    linux_platform::AdapterModel adapter;
     adapter.name = "{" + std::to_string(n) + "}";
     adapter.description = in.ConsumeBool() ? "Intel(R) Wireless-AC 9560" : in.ConsumeRandomLengthString(131);
     machine.network.adapters.push_back(adapter);
   }
   desktop.wlan.service_running = in.ConsumeIntegralInRange(0, 5) != 0;
   for (int n = in.ConsumeIntegralInRange(0, 3); n > 0; --n) {
-    standin::WlanInterfaceModel iface;
+    linux_platform::WlanInterfaceModel iface;
     iface.guid.data1 = static_cast<uint32_t>(n);
     for (int k = in.ConsumeIntegralInRange(0, 3); k > 0; --k) {
-      standin::WlanNetworkModel network;
+      linux_platform::WlanNetworkModel network;
       network.ssid = in.ConsumeBytes<uint8_t>(in.ConsumeIntegralInRange<size_t>(0, 32));
       if (in.ConsumeIntegralInRange(0, 3) == 0) network.ssid_length = in.ConsumeIntegral<uint32_t>();
       iface.networks.push_back(network);
@@ -263,8 +263,8 @@ void WholeReport(FuzzedDataProvider& in) {
                                  "WlanFreeMemory", "WlanCloseHandle"};
     desktop.wlan.missing_calls = {calls[in.ConsumeIntegralInRange(0, 4)]};
   }
-  standin::UseMachine(machine);
-  standin::SetRecording(false);
+  linux_platform::UseMachine(machine);
+  test_harness::SetRecording(false);
   CheckEveryExport();
 }
 

@@ -86,6 +86,24 @@ VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature);
  * already in the buffer. Pass an empty text to get the report alone. */
 VELQUOR_API int VELQUOR_CALL SYS_GetUserPCInfo(char* report);
 
+#if !defined(_WIN32)
+/* Replay library only (libVelquorReplay.so on Linux; neither libVelquor.so
+ * nor the DLL has these): tools, tests and support load it on purpose to
+ * make the five exports answer for another machine. Until one of the two
+ * is called it answers for the machine it runs on.
+ *
+ * VelquorReplay_UseProfile: the machine of a JSON profile (as `velquor
+ * capture` writes). VelquorReplay_UseLinuxRoot: the machine whose files
+ * lie below rootPath (a tree of /sys, /proc and /etc files).
+ *
+ * Both return 0 when the exports now answer for that machine, or -1 when
+ * it was refused (the exports then answer as before); then reason gets one
+ * line that says why, cut to reasonRoom bytes with its NUL. A null reason
+ * or a reasonRoom of 0 or less gets nothing. */
+VELQUOR_API int VELQUOR_CALL VelquorReplay_UseProfile(const char* profilePath, char* reason, int reasonRoom);
+VELQUOR_API int VELQUOR_CALL VelquorReplay_UseLinuxRoot(const char* rootPath, char* reason, int reasonRoom);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

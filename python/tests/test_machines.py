@@ -3,8 +3,10 @@ what the exports give, the report parses into the fields its lines say;
 and without a profile, on whatever machine the library then describes,
 the answers agree with each other.
 
-Each profile runs in a process of its own, since the library reads
-VELQUOR_MACHINE when it starts. VELQUOR_TEST_PROFILES names the profiles
+Each profile runs in a process of its own, over the replay library
+(libVelquorReplay.so, named by VELQUOR_TEST_REPLAY_LIBRARY), which the
+package loads and tells the profile; the product library answers for the
+machine it runs on alone. VELQUOR_TEST_PROFILES names the profiles
 folder; VELQUOR_TEST_TOOL, when set, is the velquor tool whose
 `--json all` every profile is compared with."""
 import hashlib
@@ -21,9 +23,13 @@ import velquor
 PROFILES = os.environ.get("VELQUOR_TEST_PROFILES") or os.path.join(
     os.path.dirname(os.path.abspath(__file__)), "..", "..", "profiles")
 TOOL = os.environ.get("VELQUOR_TEST_TOOL")
+REPLAY = os.environ.get("VELQUOR_TEST_REPLAY_LIBRARY")
 
 ASK = """
-import json, velquor
+import ctypes, json, sys, velquor
+reason = ctypes.create_string_buffer(256)
+if velquor.load(sys.argv[1]).VelquorReplay_UseProfile(sys.argv[2].encode(), reason, 256) != 0:
+    raise SystemExit(reason.value.decode())
 serial, model = velquor.disk()
 report = velquor.report()
 print(json.dumps({"computer_name": velquor.computer_name(), "disk_serial": serial, "disk_model": model,
@@ -34,8 +40,9 @@ print(json.dumps({"computer_name": velquor.computer_name(), "disk_serial": seria
 
 
 def ask(profile):
-    env = dict(os.environ, VELQUOR_MACHINE=os.path.join(PROFILES, profile))
-    done = subprocess.run([sys.executable, "-c", ASK], env=env, cwd=os.path.dirname(PROFILES),
+    assert REPLAY, "VELQUOR_TEST_REPLAY_LIBRARY names no replay library"
+    done = subprocess.run([sys.executable, "-c", ASK, REPLAY, os.path.join(PROFILES, profile)],
+                          cwd=os.path.dirname(PROFILES),
                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, check=False)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
     assert done.stderr == b""
@@ -122,11 +129,9 @@ print(json.dumps({"serial": serial, "model": model, "mac": velquor.mac(), "name"
 
 
 def test_the_machine_without_a_profile():
-    """Without VELQUOR_MACHINE the library describes the machine it runs on
-    (or its default model of one): whatever that is, the answers hang
-    together."""
-    env = {k: v for k, v in os.environ.items() if k != "VELQUOR_MACHINE"}
-    done = subprocess.run([sys.executable, "-c", ASK_LIVE], env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+    """The packaged library describes the machine it runs on: whatever that
+    is, the answers hang together."""
+    done = subprocess.run([sys.executable, "-c", ASK_LIVE], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                           check=False)
     assert done.returncode == 0, done.stderr.decode(errors="replace")
     got = json.loads(done.stdout)

@@ -1,5 +1,6 @@
 // The export HD_GetHDSerial.
 #include "probe/text.h"
+#include "platform_api.h"
 #include "probe/velquor_probe.h"
 #include "velquor.h"
 
@@ -10,6 +11,7 @@ static_assert(CVelquor::kFieldSize <= VELQUOR_SERIAL_BUFFER_SIZE && CVelquor::kF
 
 extern "C" VELQUOR_API int VELQUOR_CALL HD_GetHDSerial(char* serial, char* model) {
   if (serial == nullptr || model == nullptr) return -1;
+  const ExportCallScope call_scope;
   CVelquor probe;
   CopyToCallerBuffer(serial, VELQUOR_SERIAL_BUFFER_SIZE, probe.ReadHardDiskSerial());
   CopyToCallerBuffer(model, VELQUOR_MODEL_BUFFER_SIZE, probe.DiskModel);

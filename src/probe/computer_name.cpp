@@ -24,6 +24,7 @@ char* CVelquor::ReadComputerName() {
 
 extern "C" VELQUOR_API int VELQUOR_CALL HD_GetComputerName(char* name) {
   if (name == nullptr) return -1;
+  const ExportCallScope call_scope;
   CVelquor probe;
   // The probe's field has 64 bytes, the caller's buffer 16: the platform's
   // names have at most 15 characters, and the copy is bounded by the

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "net/mac_selections.h"
+#include "platform_api.h"
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
 #include "sign/md5.h"
@@ -23,6 +24,7 @@ bool MacTextUnusable(const char* mac) { return mac[0] == '\0' || std::strcmp(mac
 
 extern "C" VELQUOR_API int VELQUOR_CALL HD_Velquor(char* signature) {
   if (signature == nullptr) return -1;
+  const ExportCallScope call_scope;
   CVelquor probe;
 
   // The network probes run first, then the disk, all on this one probe.

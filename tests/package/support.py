@@ -29,7 +29,8 @@ class Runner:
 
     def __init__(self, wine=None, machine=None):
         self.wine = wine
-        # A profile that the Linux build describes instead of the live machine.
+        # A profile that the Linux tool describes instead of the live machine
+        # (passed as --machine: the library itself reads no environment).
         self.machine = machine
 
     @property
@@ -38,11 +39,9 @@ class Runner:
 
     def run(self, command, env=None, cwd=None):
         full = [self.wine] + list(command) if self.windows else list(command)
-        merged = dict(os.environ)
-        merged.pop("VELQUOR_MACHINE", None)
-        merged.pop("VELQUOR_LINUX_ROOT", None)
         if self.machine:
-            merged["VELQUOR_MACHINE"] = self.machine
+            full[1:1] = ["--machine", self.machine]
+        merged = dict(os.environ)
         merged.update(env or {})
         try:
             done = subprocess.run(full, env=merged, cwd=cwd, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
@@ -125,15 +124,16 @@ def all_layout(results):
     return "".join(line + "\n" for line in lines)
 
 
-# Under Wine the report describes the host's real disks, whose free space
-# moves between two runs of a program: that one figure (in the report's
-# line and in the tool's JSON field) is left out of the comparison there.
+# Under Wine, and on Linux without a profile, the report describes the
+# host's real disks, whose free space moves between two runs of a program:
+# that one figure (in the report's line and in the tool's JSON field) is
+# left out of the comparison there.
 _FREE_SPACE = re.compile(r"free space:[0-9.]+GB")
 _FREE_FIELD = re.compile(r'"disk_free_gb": [0-9.]+')
 
 
 def steady(text, runner):
-    if not runner.windows:
+    if not runner.windows and runner.machine:
         return text
     return _FREE_FIELD.sub('"disk_free_gb": *', _FREE_SPACE.sub("free space:*GB", text))
 

@@ -39,11 +39,8 @@ def main():
     support.run_checked(host, configure, "configuring the consumer")
     support.run_checked(host, [args.cmake, "--build", args.work_dir], "building the consumer")
 
+    # The installed library answers for the machine it runs on, as the tool does.
     env, extra = {}, []
-    if not runner.windows:
-        sample = support.sample_profile(args.source_dir)
-        env = {"VELQUOR_MACHINE": sample}
-        extra = ["--machine", sample]
     exe = "consumer.exe" if runner.windows else "consumer"
     tool = os.path.join(args.install_dir, "bin", "velquor.exe" if runner.windows else "velquor")
     out = support.run_checked(runner, [os.path.join(args.work_dir, exe)], "the consumer", env=env)

@@ -86,10 +86,8 @@ def main():
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)
 
+    # The installed library answers for the machine it runs on, as the tool does.
     env, extra = {}, []
-    if not runner.windows:
-        sample = support.sample_profile(args.source_dir)
-        env, extra = {"VELQUOR_MACHINE": sample}, ["--machine", sample]
     tool = os.path.join(args.install_dir, "bin", "velquor.exe" if runner.windows else "velquor")
     expected = support.run_checked(runner, [tool] + extra + ["all"], "velquor all")
 

@@ -129,21 +129,21 @@ def csharp(args, host, env, results):
     expected = " ".join(results[k] for k in ("computer_name", "disk_serial", "disk_model", "mac_address",
                                             "signature")) + "\n"
     expected += "".join(line + "\n" for line in results["report"]) + "0 " + results["disk_serial"] + "\n"
-    support.expect_equal("README's C# snippets (Mono)", out, expected)
+    support.expect_equal("README's C# snippets (Mono)", support.steady(out, host), support.steady(expected, host))
     print("== the README's C# snippets, Mono")
     print(out, end="")
 
 
 def linux(args, host):
-    sample = support.sample_profile(args.source_dir)
-    results = support.tool_results(host, os.path.join(args.install_dir, "bin", "velquor"), extra=["--machine", sample])
+    # The installed library answers for the machine it runs on, as the tool does.
+    results = support.tool_results(host, os.path.join(args.install_dir, "bin", "velquor"))
     script = os.path.join(args.work_dir, "snippet.py")
     with open(script, "w", encoding="utf-8") as f:
         f.write(support.readme_block(args.source_dir, "python-ctypes"))
-    env = {"VELQUOR_MACHINE": sample, "LD_LIBRARY_PATH": os.path.join(args.install_dir, args.libdir)}
+    env = {"LD_LIBRARY_PATH": os.path.join(args.install_dir, args.libdir)}
     out = support.run_checked(host, [args.python, script], "the README's ctypes snippet", env=env)
-    support.expect_equal("README's ctypes snippet", out, "%s %s\n%s\n" % (
-        results["computer_name"], results["disk_serial"], "".join(line + "\n" for line in results["report"])))
+    support.expect_equal("README's ctypes snippet", support.steady(out, host), support.steady("%s %s\n%s\n" % (
+        results["computer_name"], results["disk_serial"], "".join(line + "\n" for line in results["report"])), host))
     print("== the README's ctypes snippet on Linux")
     print(out, end="")
     csharp(args, host, env, results)

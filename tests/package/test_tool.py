@@ -12,7 +12,7 @@ import os
 import support
 
 HELP = """\
-usage: velquor [--json] [--debug] [--machine PROFILE] [--] COMMAND
+usage: velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--] COMMAND
 
 Shows what libVelquor finds out about this machine.
 
@@ -33,7 +33,9 @@ options:
                      errors then come as {"error": ...} on standard error
   --debug            also show the messages the library wrote to the debugger
   --machine PROFILE  describe the machine of a JSON profile (Linux build only;
-                     default: $VELQUOR_MACHINE, else this machine)
+                     default: this machine)
+  --root DIR         describe the Linux machine whose files lie below DIR
+                     (a fixture tree; Linux build only)
   --version          the versions of the tool and of the library
   --help, -h         this text
   --                 the end of the options: what follows is the command
@@ -125,6 +127,11 @@ def check_arguments(runner, tool, version):
         (["name", "--machine"], "--machine needs a profile file"),
         (["--machine=", "name"], "--machine needs a profile file"),
         (["--machine", "a.json", "--machine=b.json", "name"], "--machine given twice"),
+        (["name", "--root"], "--root needs a folder"),
+        (["--root=", "name"], "--root needs a folder"),
+        (["--root", "a", "--root=b", "name"], "--root given twice"),
+        (["--machine", "a.json", "--root", "b", "name"], "--machine and --root exclude each other"),
+        (["--root=b", "--machine=a.json", "name"], "--machine and --root exclude each other"),
         # After "--" every word is a command.
         (["--", "-x"], "unknown command '-x' (see velquor --help)"),
         (["--", "--json"], "unknown command '--json' (see velquor --help)"),
@@ -134,11 +141,13 @@ def check_arguments(runner, tool, version):
     if runner.windows:
         errors.append((["--machine", "a.json", "name"],
                        "--machine is only available in the Linux build; on Windows the tool describes this machine"))
+        errors.append((["--root", "a", "name"],
+                       "--root is only available in the Linux build; on Windows the tool describes this machine"))
     for args, message in errors:
         check_run(runner, "velquor " + " ".join(args), [tool] + args, 2, "", "velquor: %s\n" % message)
         # Under --json (or -j, anywhere before "--") the same error as JSON.
         variants = [["--json"] + args]
-        if "--" not in args and args[-1:] != ["--machine"]:
+        if "--" not in args and args[-1:] not in (["--machine"], ["--root"]):
             variants.append(args + ["-j"])
         for json_args in variants:
             check_run(runner, "velquor " + " ".join(json_args), [tool] + json_args, 2, "", json_error(message))
@@ -170,14 +179,20 @@ def check_profiles(runner, tool, work):
                   "velquor: %s\n" % message)
         check_run(runner, "velquor -j %s name" % " ".join(args), [tool, "-j"] + args + ["name"], 2, "",
                   json_error(message))
-    check_run(runner, "VELQUOR_MACHINE=missing velquor name", [tool, "name"], 2, "",
-              "velquor: %s: cannot be read (from VELQUOR_MACHINE)\n" % missing, env={"VELQUOR_MACHINE": missing})
+    for folder, message in ((missing, missing + ": not a folder"), (not_json, not_json + ": not a folder")):
+        check_run(runner, "velquor --root %s name" % folder, [tool, "--root", folder, "name"], 2, "",
+                  "velquor: %s\n" % message)
 
-    # Another machine: --machine and VELQUOR_MACHINE; --machine wins.
+    # Another machine only on purpose: --machine or --root. The variables
+    # that once chose one change nothing.
     other = profile("other.json", '{"system": {"computer_name": "OTHER-PC"}}\n')
+    tree = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "fixtures", "linux",
+                        "sata-desktop")
     check_run(runner, "velquor --machine other name", [tool, "--machine", other, "name"], 0, "OTHER-PC\n")
-    check_run(runner, "VELQUOR_MACHINE=other velquor name", [tool, "name"], 0, "OTHER-PC\n",
-              env={"VELQUOR_MACHINE": other})
+    check_run(runner, "velquor --root sata-desktop name", [tool, "--root", tree, "name"], 0, "VELQUOR-TOWER\n")
+    live_name = support.run_checked(runner, [tool, "name"], "velquor name")
+    for env in ({"VELQUOR_MACHINE": other}, {"VELQUOR_MACHINE": missing}, {"VELQUOR_LINUX_ROOT": tree}):
+        check_run(runner, "%s velquor name" % env, [tool, "name"], 0, live_name, env=env)
     check_run(runner, "VELQUOR_MACHINE=missing velquor --machine other name", [tool, "--machine", other, "name"],
               0, "OTHER-PC\n", env={"VELQUOR_MACHINE": missing})
 
@@ -364,9 +379,9 @@ def check_explain(runner, tool, profile=None):
 
 def check_capture(runner, tool, source_dir, work):
     """velquor capture writes the machine as a profile that gives the same
-    answers: for a fixture tree below VELQUOR_LINUX_ROOT, and for a profile."""
+    answers: for a fixture tree (--root), and for a profile."""
     tree = os.path.join(source_dir, "tests", "fixtures", "linux", "nvme-laptop")
-    sources = [("the nvme-laptop tree", {"VELQUOR_LINUX_ROOT": tree}, []),
+    sources = [("the nvme-laptop tree", {}, ["--root", tree]),
                ("the sample profile", {}, ["--machine", support.sample_profile(source_dir)])]
     for i, (what, env, machine) in enumerate(sources):
         code, profile, err = runner.run([tool] + machine + ["capture"], env=env)

@@ -25,6 +25,14 @@ VELQUOR-DESK DWW-AC1V3254768 WDC WD10EZEX-08WN4A0 00-1A-2B-3C-4D-5E 4e3280a14f6b
 LAN Intel(R) Ethernet Connection I219-V None
 """
 
+REPLAY_PRELUDE = """\
+import ctypes as _ctypes
+import velquor as _velquor
+_reason = _ctypes.create_string_buffer(256)
+if _velquor.load(%(library)r).VelquorReplay_UseProfile(%(profile)r.encode(), _reason, 256) != 0:
+    raise SystemExit(_reason.value.decode())
+"""
+
 PACKAGE = ["velquor/__init__.py", "velquor/_library.py", "velquor/_version.py", "velquor/report.py"]
 
 
@@ -72,8 +80,9 @@ def linux(args, host, wheel):
     support.run_checked(host, [python, "-m", "pip", "install", "--no-index", "--no-deps", "--no-build-isolation",
                                "--disable-pip-version-check", wheel], "pip install of the wheel")
     env = {"VELQUOR_TEST_PROFILES": os.path.join(args.source_dir, "profiles"), "VELQUOR_TEST_TOOL": args.tool,
-           "PYTHONDONTWRITEBYTECODE": "1", "PYTHONNOUSERSITE": "1"}
-    clean = {k: v for k, v in os.environ.items() if k not in ("VELQUOR_LIBRARY", "PYTHONPATH", "VELQUOR_MACHINE")}
+           "VELQUOR_TEST_REPLAY_LIBRARY": args.replay_library, "PYTHONDONTWRITEBYTECODE": "1",
+           "PYTHONNOUSERSITE": "1"}
+    clean = {k: v for k, v in os.environ.items() if k not in ("VELQUOR_LIBRARY", "PYTHONPATH")}
     where = subprocess.run([python, "-c", "import velquor, os; print(velquor.__file__); print(velquor.default_path())"],
                            env=dict(clean, **env), cwd=args.work_dir, stdout=subprocess.PIPE, text=True)
     site = os.path.realpath(venv)
@@ -89,12 +98,15 @@ def linux(args, host, wheel):
     print(done.stdout, end="")
     support.expect_equal("pytest's exit code in the venv", done.returncode, 0)
 
-    # The README's snippet of the package, as a user of the wheel runs it.
+    # The README's snippet of the package, as a user of the wheel runs it,
+    # over the sample machine: the package is first pointed at the replay
+    # library, which is told the profile.
     script = os.path.join(args.work_dir, "readme_snippet.py")
-    with open(script, "w", encoding="utf-8") as f:
-        f.write(support.readme_block(args.source_dir, "python-package"))
     sample = support.sample_profile(args.source_dir)
-    done = subprocess.run([python, script], env=dict(clean, VELQUOR_MACHINE=sample, PYTHONNOUSERSITE="1"),
+    with open(script, "w", encoding="utf-8") as f:
+        f.write(REPLAY_PRELUDE % {"library": args.replay_library, "profile": sample})
+        f.write(support.readme_block(args.source_dir, "python-package"))
+    done = subprocess.run([python, script], env=dict(clean, PYTHONNOUSERSITE="1"),
                           cwd=args.work_dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     support.expect_equal("the README's package snippet: exit code and errors", (done.returncode, done.stderr), (0, ""))
     support.expect_equal("the README's package snippet", done.stdout, README_SNIPPET_OUTPUT)
@@ -106,7 +118,8 @@ def main():
     args = support.arguments(("--library", "the build's libVelquor"), ("--platform", "linux or windows"),
                              ("--version", "the project's version"), ("--strip", "strip program"),
                              ("--notices", "third-party notices file"), ("--venv-python", "Python that makes venvs"),
-                             ("--tool", "the velquor tool (Linux)"))
+                             ("--tool", "the velquor tool (Linux)"),
+                             ("--replay-library", "libVelquorReplay.so (Linux)"))
     host = support.Runner()
     shutil.rmtree(args.work_dir, ignore_errors=True)
     os.makedirs(args.work_dir)

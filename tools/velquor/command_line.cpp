@@ -5,7 +5,7 @@
 namespace {
 
 const char* const kUsage =
-    "usage: velquor [--json] [--debug] [--machine PROFILE] [--] COMMAND\n"
+    "usage: velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--] COMMAND\n"
     "\n"
     "Shows what libVelquor finds out about this machine.\n"
     "\n"
@@ -26,7 +26,9 @@ const char* const kUsage =
     "                     errors then come as {\"error\": ...} on standard error\n"
     "  --debug            also show the messages the library wrote to the debugger\n"
     "  --machine PROFILE  describe the machine of a JSON profile (Linux build only;\n"
-    "                     default: $VELQUOR_MACHINE, else this machine)\n"
+    "                     default: this machine)\n"
+    "  --root DIR         describe the Linux machine whose files lie below DIR\n"
+    "                     (a fixture tree; Linux build only)\n"
     "  --version          the versions of the tool and of the library\n"
     "  --help, -h         this text\n"
     "  --                 the end of the options: what follows is the command\n"
@@ -50,10 +52,14 @@ bool ProbesFor(const std::string& command, CommandLine& out) {
   return true;
 }
 
-std::string SetMachine(CommandLine& out, const std::string& profile) {
-  if (out.machine) return "--machine given twice";
-  if (profile.empty()) return "--machine needs a profile file";
-  out.machine = profile;
+// --machine and --root each name one machine, so only one of them, once.
+std::string SetMachine(CommandLine& out, std::optional<std::string> CommandLine::*slot, const std::string& option,
+                       const std::string& value) {
+  const char* what = slot == &CommandLine::machine ? " needs a profile file" : " needs a folder";
+  if (out.*slot) return option + " given twice";
+  if (out.machine || out.root) return "--machine and --root exclude each other";
+  if (value.empty()) return option + what;
+  out.*slot = value;
   return "";
 }
 
@@ -83,6 +89,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
     if (IsJsonOption(argv[i])) out.json = true;
   }
   const std::string machine_equals = "--machine=";
+  const std::string root_equals = "--root=";
   bool options_ended = false;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -104,10 +111,17 @@ std::string ParseCommandLine(int argc, const char* const* argv, CommandLine& out
       return "";
     } else if (arg == "--machine") {
       if (i + 1 >= argc) return "--machine needs a profile file";
-      const std::string error = SetMachine(out, argv[++i]);
+      const std::string error = SetMachine(out, &CommandLine::machine, "--machine", argv[++i]);
       if (!error.empty()) return error;
     } else if (arg.compare(0, machine_equals.size(), machine_equals) == 0) {
-      const std::string error = SetMachine(out, arg.substr(machine_equals.size()));
+      const std::string error = SetMachine(out, &CommandLine::machine, "--machine", arg.substr(machine_equals.size()));
+      if (!error.empty()) return error;
+    } else if (arg == "--root") {
+      if (i + 1 >= argc) return "--root needs a folder";
+      const std::string error = SetMachine(out, &CommandLine::root, "--root", argv[++i]);
+      if (!error.empty()) return error;
+    } else if (arg.compare(0, root_equals.size(), root_equals) == 0) {
+      const std::string error = SetMachine(out, &CommandLine::root, "--root", arg.substr(root_equals.size()));
       if (!error.empty()) return error;
     } else if (!arg.empty() && arg[0] == '-') {
       return "unknown option '" + arg + "' (see velquor --help)";

@@ -16,6 +16,7 @@ struct CommandLine {
   bool json = false;
   bool debug = false;
   std::optional<std::string> machine;  // --machine PROFILE
+  std::optional<std::string> root;     // --root DIR
 };
 
 // Reads the arguments left to right; --help and --version win over

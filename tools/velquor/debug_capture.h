@@ -1,7 +1,7 @@
 // Catches the debugger messages that the library writes during a call, so
 // that the tool can show them (--debug). On Windows they are read from the
-// debug-print exception in the same process; on Linux from the machine
-// stand-in's record.
+// debug-print exception in the same process; on Linux from the platform
+// layer's debugger channel.
 #pragma once
 
 #include <string>

@@ -1,9 +1,10 @@
 #include "machine_option.h"
 
-std::string SelectMachine(const std::optional<std::string>& profile) {
+std::string SelectMachine(const std::optional<std::string>& profile, const std::optional<std::string>& root) {
   if (profile) {
     return "--machine is only available in the Linux build; on Windows the tool describes this machine";
   }
+  if (root) return "--root is only available in the Linux build; on Windows the tool describes this machine";
   return "";
 }
 

@@ -1,6 +1,6 @@
 // velquor: prints what libVelquor finds out about this machine.
 //
-//   velquor [--json] [--debug] [--machine PROFILE] [--] COMMAND
+//   velquor [--json] [--debug] [--machine PROFILE | --root DIR] [--] COMMAND
 //   COMMAND: name | serial | mac | signature | report | all | explain | capture | help
 #include <cstdio>
 #include <string>
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
     return kExitOk;
   }
 
-  const std::string machine_error = SelectMachine(line.machine);
+  const std::string machine_error = SelectMachine(line.machine, line.root);
   if (!machine_error.empty()) return Fail(line.json, machine_error, kExitUsage);
   if (line.action == CommandLine::Action::Capture) {
     std::string capture_error;

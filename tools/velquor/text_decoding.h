@@ -8,7 +8,7 @@
 #include <string>
 
 // From the system's ANSI code page: on Windows the one GetACP names, on
-// Linux the modeled machine's, as the stand-in's MultiByteToWideChar
+// Linux the modeled machine's, as the platform layer's MultiByteToWideChar
 // answers for CP_ACP (Windows-1252 unless the profile says otherwise,
 // UTF-8 for the live machine).
 std::string Utf8FromAnsi(const std::string& bytes);

@@ -22,3 +22,11 @@
 // would otherwise hide the C library's formatting behind deprecation names.
 #define STRSAFE_NO_DEPRECATE
 #include <strsafe.h>
+
+// What each export holds while it runs. Windows answers every call from
+// the system itself, so there is nothing to hold; the Linux platform layer
+// reads the machine once for the call here. (The constructor of its own
+// tells the compiler that holding one is the point.)
+struct ExportCallScope {
+  ExportCallScope() {}
+};

@@ -7,63 +7,63 @@
 #include <string>
 #include <vector>
 
-#include "standin/control.h"
-#include "standin/machine.h"
+#include "test_harness/control.h"
+#include "machine/machine.h"
 
 namespace disk_test {
 
-inline standin::DescriptorModel Descriptor(const std::string& product, const std::string& serial) {
-  standin::DescriptorModel d;
+inline linux_platform::DescriptorModel Descriptor(const std::string& product, const std::string& serial) {
+  linux_platform::DescriptorModel d;
   d.product = product;
   d.serial = serial;
   return d;
 }
 
-inline standin::IdentifyModel Identify(const std::string& serial, const std::string& model) {
-  standin::IdentifyModel identify;
+inline linux_platform::IdentifyModel Identify(const std::string& serial, const std::string& model) {
+  linux_platform::IdentifyModel identify;
   identify.serial = serial;
   identify.model = model;
   return identify;
 }
 
 // A drive that only the storage query knows: its SMART route fails.
-inline standin::PhysicalDriveModel QueryOnlyDrive(const std::string& product, const std::string& serial) {
-  standin::PhysicalDriveModel drive;
+inline linux_platform::PhysicalDriveModel QueryOnlyDrive(const std::string& product, const std::string& serial) {
+  linux_platform::PhysicalDriveModel drive;
   drive.descriptor = Descriptor(product, serial);
   drive.smart_version.fails = true;
   return drive;
 }
 
 // A drive that answers only the SMART route, with this version map.
-inline standin::PhysicalDriveModel SmartOnlyDrive(const standin::IdentifyModel& identify, uint8_t map = 0x01) {
-  standin::PhysicalDriveModel drive;
+inline linux_platform::PhysicalDriveModel SmartOnlyDrive(const linux_platform::IdentifyModel& identify, uint8_t map = 0x01) {
+  linux_platform::PhysicalDriveModel drive;
   drive.smart_version.ide_device_map = map;
   drive.identify = identify;
   return drive;
 }
 
 // An NT-family machine (the default) with no disks.
-inline standin::Machine NtMachine() { return standin::Machine{}; }
+inline linux_platform::Machine NtMachine() { return linux_platform::Machine{}; }
 
-inline standin::Machine LegacyMachine() {
-  standin::Machine m;
+inline linux_platform::Machine LegacyMachine() {
+  linux_platform::Machine m;
   m.system.platform_id = 1;  // VER_PLATFORM_WIN32_WINDOWS
   return m;
 }
 
 // The recorded calls of one name, in order.
-inline std::vector<standin::Call> CallsNamed(const std::string& name) {
-  std::vector<standin::Call> out;
-  for (const standin::Call& c : standin::Calls()) {
+inline std::vector<test_harness::Call> CallsNamed(const std::string& name) {
+  std::vector<test_harness::Call> out;
+  for (const test_harness::Call& c : test_harness::Calls()) {
     if (c.name == name) out.push_back(c);
   }
   return out;
 }
 
 // The DeviceIoControl calls with this control code ("0x7c088", ...).
-inline std::vector<standin::Call> ControlCalls(const std::string& code) {
-  std::vector<standin::Call> out;
-  for (const standin::Call& c : CallsNamed("DeviceIoControl")) {
+inline std::vector<test_harness::Call> ControlCalls(const std::string& code) {
+  std::vector<test_harness::Call> out;
+  for (const test_harness::Call& c : CallsNamed("DeviceIoControl")) {
     if (c.args.size() > 1 && c.args[1] == code) out.push_back(c);
   }
   return out;
@@ -72,7 +72,7 @@ inline std::vector<standin::Call> ControlCalls(const std::string& code) {
 // The device names CreateFileA was asked for, in order.
 inline std::vector<std::string> OpenedNames() {
   std::vector<std::string> names;
-  for (const standin::Call& c : CallsNamed("CreateFileA")) names.push_back(c.args.at(0));
+  for (const test_harness::Call& c : CallsNamed("CreateFileA")) names.push_back(c.args.at(0));
   return names;
 }
 

@@ -6,8 +6,8 @@
 #include "disk_machines.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace disk_test;
@@ -61,11 +61,11 @@ std::vector<uint8_t> MiniportRequest() {
 
 }  // namespace
 
-class DiskStandinTest : public StandinTest {};
+class DiskStandinTest : public PlatformTest {};
 
 TEST_F(DiskStandinTest, LaysOutTheDescriptorWithItsStringsBehindTheHeader) {
-  standin::Machine m = NtMachine();
-  standin::PhysicalDriveModel drive;
+  linux_platform::Machine m = NtMachine();
+  linux_platform::PhysicalDriveModel drive;
   drive.descriptor = Descriptor("PROD", "SER");
   drive.descriptor->revision = "R1";
   m.storage.physical_drives[0] = drive;
@@ -96,11 +96,11 @@ TEST_F(DiskStandinTest, LaysOutTheDescriptorWithItsStringsBehindTheHeader) {
 }
 
 TEST_F(DiskStandinTest, ChecksTheSizesAndRightsOfEveryControlCall) {
-  standin::Machine m = NtMachine();
-  standin::PhysicalDriveModel drive = SmartOnlyDrive(Identify("S1", "M1"), 0x05);
+  linux_platform::Machine m = NtMachine();
+  linux_platform::PhysicalDriveModel drive = SmartOnlyDrive(Identify("S1", "M1"), 0x05);
   drive.descriptor = Descriptor("P", "S");
   m.storage.physical_drives[0] = drive;
-  m.storage.scsi_ports[0] = standin::ScsiPortModel{};
+  m.storage.scsi_ports[0] = linux_platform::ScsiPortModel{};
   m.storage.legacy_port.opens = true;
   Use(m);
   HANDLE no_rights = Open("\\\\.\\PhysicalDrive0", 0);
@@ -155,9 +155,9 @@ TEST_F(DiskStandinTest, ChecksTheSizesAndRightsOfEveryControlCall) {
 }
 
 TEST_F(DiskStandinTest, AnswersIdentifyRecordsInTheDrivesByteOrder) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[0] = SmartOnlyDrive(Identify("AB", "CD"), 0x05);
-  standin::ScsiPortModel port;
+  linux_platform::ScsiPortModel port;
   port.drives[1].identify = Identify("AB", "CD");
   m.storage.scsi_ports[0] = port;
   Use(m);
@@ -208,8 +208,8 @@ TEST_F(DiskStandinTest, AnswersIdentifyRecordsInTheDrivesByteOrder) {
 }
 
 TEST_F(DiskStandinTest, OpensOnlyTheDevicesThatExistWithTheRightsTheyAllow) {
-  standin::Machine m = NtMachine();
-  standin::PhysicalDriveModel user_only;
+  linux_platform::Machine m = NtMachine();
+  linux_platform::PhysicalDriveModel user_only;
   user_only.opens_read_write = false;
   m.storage.physical_drives[3] = user_only;
   Use(m);
@@ -241,11 +241,11 @@ TEST_F(DiskStandinTest, OpensOnlyTheDevicesThatExistWithTheRightsTheyAllow) {
       CloseHandle(h);
     }
   }
-  EXPECT_EQ(standin::Counter(standin::Resource::Handle).acquired, 2u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Handle).acquired, 2u);
 }
 
 TEST_F(DiskStandinTest, GivesTheVersionAndKeepsThePriorityClass) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.system.major_version = 6;
   m.system.minor_version = 1;
   m.system.build_number = 7601;
@@ -280,12 +280,12 @@ TEST_F(DiskStandinTest, GivesTheVersionAndKeepsThePriorityClass) {
 TEST_F(DiskStandinTest, TheSampleDesktopShowsItsDisk) {
   // What `velquor serial` prints for the sample machine. The descriptor
   // gives the serial as plain text, whose pairs the decoding exchanges.
-  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json")));
   char serial[64], model[64];
   ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
   EXPECT_STREQ(serial, "DWW-AC1V3254768");
   EXPECT_STREQ(model, "WDC WD10EZEX-08WN4A0");
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{"ReadPhysicalDriveInNTWithZeroRights ret:1"}));
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{"ReadPhysicalDriveInNTWithZeroRights ret:1"}));
 
   // With the storage query gone, the SMART route gives the record's texts.
   CVelquor probe;
@@ -295,7 +295,7 @@ TEST_F(DiskStandinTest, TheSampleDesktopShowsItsDisk) {
 }
 
 TEST_F(DiskStandinTest, ProfilesGiveRecordsAsTheyStandOrAsStrings) {
-  Use(standin::LoadProfileFile(ProfilePath("fixtures/disk-raw-records.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("fixtures/disk-raw-records.json")));
   CVelquor query;
   EXPECT_TRUE(query.ReadPhysicalDriveInNTWithZeroRights());
   EXPECT_STREQ(query.DiskSerial, "WD-WCAV1") << "a hexadecimal serial, exchanged back into order";
@@ -305,23 +305,23 @@ TEST_F(DiskStandinTest, ProfilesGiveRecordsAsTheyStandOrAsStrings) {
   EXPECT_STREQ(smart.DiskSerial, "WORDS-1");
   EXPECT_STREQ(smart.DiskModel, "WORDMODEL");
 
-  Use(standin::LoadProfileFile(ProfilePath("fixtures/disk-admin-only.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("fixtures/disk-admin-only.json")));
   char serial[64], model[64];
   ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
   EXPECT_STREQ(serial, "ADMIN-ONLY-7");
   EXPECT_STREQ(model, "ST1000DM003-1CH162");
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{"ReadPhysicalDriveInNTWithZeroRights ret:0",
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{"ReadPhysicalDriveInNTWithZeroRights ret:0",
                                                                 "ReadPhysicalDriveInNTWithAdminRights ret:1"}));
   CVelquor scsi;
   EXPECT_TRUE(scsi.ReadIdeDriveAsScsiDriveInNT());
   EXPECT_STREQ(scsi.DiskSerial, "PORT1");
 
-  Use(standin::LoadProfileFile(ProfilePath("fixtures/disk-legacy-platform.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("fixtures/disk-legacy-platform.json")));
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
   ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
   EXPECT_STREQ(serial, "LEGACY-0001");
   EXPECT_STREQ(model, "OLDIDEDISK2");
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{"ReadDrivePortsInWin9X ret:1"}));
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{"ReadDrivePortsInWin9X ret:1"}));
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
 }
 
@@ -357,9 +357,9 @@ TEST(DiskProfile, RefusesABadStorageSectionNamingTheKey) {
   };
   for (const Bad& c : cases) {
     try {
-      standin::LoadProfileText(c.text, "bad.json");
+      linux_platform::LoadProfileText(c.text, "bad.json");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
+    } catch (const linux_platform::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
   }

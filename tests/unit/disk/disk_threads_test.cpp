@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "disk_machines.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace disk_test;
 
-class DiskThreadsTest : public StandinTest {};
+class DiskThreadsTest : public PlatformTest {};
 
 TEST_F(DiskThreadsTest, SixteenThreadsGetTheSameTextsAndCloseEveryHandle) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[3] = SmartOnlyDrive(Identify("THREADED", "SHARED DISK"), 0x00);  // strategy 4
   Use(m);
   constexpr int kThreads = 16, kCalls = 10;
@@ -33,7 +33,7 @@ TEST_F(DiskThreadsTest, SixteenThreadsGetTheSameTextsAndCloseEveryHandle) {
   }
   for (std::thread& t : threads) t.join();
   for (const std::string& r : results) EXPECT_EQ(r, "0 THREADED/SHAREDDISK");
-  const standin::ResourceCount handles = standin::Counter(standin::Resource::Handle);
+  const test_harness::ResourceCount handles = test_harness::Counter(test_harness::Resource::Handle);
   EXPECT_EQ(handles.acquired, handles.released);
-  EXPECT_EQ(standin::Counter(standin::Resource::HeapBuffer).acquired, 1u * kThreads * kCalls);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::HeapBuffer).acquired, 1u * kThreads * kCalls);
 }

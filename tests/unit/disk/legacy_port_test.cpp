@@ -2,7 +2,7 @@
 #include "disk_machines.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace disk_test;
@@ -11,8 +11,8 @@ namespace {
 
 using Args = std::vector<std::string>;
 
-standin::Machine WithDriver(std::array<uint8_t, 4> channels, std::array<uint8_t, 8> drives) {
-  standin::Machine m = LegacyMachine();
+linux_platform::Machine WithDriver(std::array<uint8_t, 4> channels, std::array<uint8_t, 8> drives) {
+  linux_platform::Machine m = LegacyMachine();
   m.storage.legacy_port.opens = true;
   m.storage.legacy_port.channel_present = channels;
   m.storage.legacy_port.drive_present = drives;
@@ -23,7 +23,7 @@ standin::Machine WithDriver(std::array<uint8_t, 4> channels, std::array<uint8_t,
 
 }  // namespace
 
-class LegacyPortTest : public StandinTest {};
+class LegacyPortTest : public PlatformTest {};
 
 TEST_F(LegacyPortTest, OneAttemptOpensTheDriverOnceAndSwitchesThePriorityClass) {
   Use(WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0}));
@@ -33,7 +33,7 @@ TEST_F(LegacyPortTest, OneAttemptOpensTheDriverOnceAndSwitchesThePriorityClass) 
   EXPECT_EQ(Names(), (std::vector<std::string>{"GetCurrentProcess", "GetPriorityClass", "GetCurrentProcess",
                                                "SetPriorityClass", "CreateFileA", "DeviceIoControl", "CloseHandle",
                                                "GetCurrentProcess", "SetPriorityClass"}));
-  const auto calls = standin::Calls();
+  const auto calls = test_harness::Calls();
   EXPECT_EQ(calls[1].args, (Args{"current process"}));
   EXPECT_EQ(calls[3].args, (Args{"current process", "0x100"}));
   EXPECT_EQ(calls[4].args, (Args{"\\\\.\\IDE21201.VXD", "0x0", "0", "null", "0", "0x4000000", "null"}));
@@ -65,19 +65,19 @@ TEST_F(LegacyPortTest, ReadsAPositionOnlyWhenItAndItsChannelArePresent) {
 }
 
 TEST_F(LegacyPortTest, WithoutTheDriverNoDriveIsPresent) {
-  standin::Machine m = WithDriver({1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1});
+  linux_platform::Machine m = WithDriver({1, 1, 1, 1}, {1, 1, 1, 1, 1, 1, 1, 1});
   m.storage.legacy_port.opens = false;
   Use(m);
   CVelquor probe;
   EXPECT_FALSE(probe.ReadDrivePortsInWin9X());
-  EXPECT_EQ(standin::CountCalls("DeviceIoControl"), 0u);
-  EXPECT_EQ(standin::CountCalls("CloseHandle"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("DeviceIoControl"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("CloseHandle"), 0u);
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 }
 
 TEST_F(LegacyPortTest, TheProcessEndsInTheClassItHad) {
   // A host in the high class stays there, after one attempt and after ten.
-  standin::Machine m = WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0});
+  linux_platform::Machine m = WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0});
   m.storage.priority_class = HIGH_PRIORITY_CLASS;
   Use(m);
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
@@ -90,14 +90,14 @@ TEST_F(LegacyPortTest, TheProcessEndsInTheClassItHad) {
   Use(m);
   ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
   std::vector<std::string> classes;
-  for (const standin::Call& c : CallsNamed("SetPriorityClass")) classes.push_back(c.args[1]);
+  for (const test_harness::Call& c : CallsNamed("SetPriorityClass")) classes.push_back(c.args[1]);
   std::vector<std::string> expected;
   for (int i = 0; i < 10; ++i) {
     expected.push_back("0x100");
     expected.push_back("0x80");
   }
   EXPECT_EQ(classes, expected);
-  EXPECT_EQ(standin::CountCalls("GetPriorityClass"), 10u);
+  EXPECT_EQ(test_harness::CountCalls("GetPriorityClass"), 10u);
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(HIGH_PRIORITY_CLASS));
 
   // Each class the platform knows comes back as it was.
@@ -118,15 +118,15 @@ TEST_F(LegacyPortTest, TheProcessEndsInTheClassItHad) {
 }
 
 TEST_F(LegacyPortTest, AClassThatCannotBeReadEndsAsTheNormalClass) {
-  standin::Machine m = WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0});
+  linux_platform::Machine m = WithDriver({1, 0, 0, 0}, {0, 1, 0, 0, 0, 0, 0, 0});
   m.storage.priority_class = HIGH_PRIORITY_CLASS;
   Use(m);
-  standin::FailEvery("GetPriorityClass", ERROR_ACCESS_DENIED);
+  test_harness::FailEvery("GetPriorityClass", ERROR_ACCESS_DENIED);
   CVelquor probe;
   EXPECT_TRUE(probe.ReadDrivePortsInWin9X());
   std::vector<std::string> classes;
-  for (const standin::Call& c : CallsNamed("SetPriorityClass")) classes.push_back(c.args[1]);
+  for (const test_harness::Call& c : CallsNamed("SetPriorityClass")) classes.push_back(c.args[1]);
   EXPECT_EQ(classes, (std::vector<std::string>{"0x100", "0x20"}));
-  standin::ClearFaults();
+  test_harness::ClearFaults();
   EXPECT_EQ(GetPriorityClass(GetCurrentProcess()), static_cast<DWORD>(NORMAL_PRIORITY_CLASS));
 }

@@ -5,7 +5,7 @@
 #include "disk_machines.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 using namespace disk_test;
 
@@ -30,15 +30,15 @@ std::vector<uint8_t> MiniportRequest(uint8_t drive) {
   return b;
 }
 
-standin::Machine WithPort(int number, const standin::ScsiPortModel& port) {
-  standin::Machine m = NtMachine();
+linux_platform::Machine WithPort(int number, const linux_platform::ScsiPortModel& port) {
+  linux_platform::Machine m = NtMachine();
   m.storage.scsi_ports[number] = port;
   return m;
 }
 
-standin::ScsiPortModel Port(std::optional<standin::IdentifyModel> drive0,
-                            std::optional<standin::IdentifyModel> drive1) {
-  standin::ScsiPortModel port;
+linux_platform::ScsiPortModel Port(std::optional<linux_platform::IdentifyModel> drive0,
+                            std::optional<linux_platform::IdentifyModel> drive1) {
+  linux_platform::ScsiPortModel port;
   port.drives[0].identify = std::move(drive0);
   port.drives[1].identify = std::move(drive1);
   return port;
@@ -46,7 +46,7 @@ standin::ScsiPortModel Port(std::optional<standin::IdentifyModel> drive0,
 
 }  // namespace
 
-class ScsiMiniportTest : public StandinTest {};
+class ScsiMiniportTest : public PlatformTest {};
 
 TEST_F(ScsiMiniportTest, AsksDrivesZeroAndOneOfEveryPort) {
   Use(WithPort(0, Port(Identify("PORT0-0", "FIRST MODEL"), Identify("PORT0-1", "SECOND MODEL"))));
@@ -85,7 +85,7 @@ TEST_F(ScsiMiniportTest, TakesARecordOnlyWhenItsByte54IsNotZero) {
       {"byte 54 is a blank", 0x2020, "PORTSERIAL"},
   };
   for (const Case& c : cases) {
-    standin::IdentifyModel record;
+    linux_platform::IdentifyModel record;
     std::array<uint16_t, 256> words{};
     const char serial[] = "PORTSERIAL          ";
     for (int i = 0; i < 10; ++i) {
@@ -101,7 +101,7 @@ TEST_F(ScsiMiniportTest, TakesARecordOnlyWhenItsByte54IsNotZero) {
 }
 
 TEST_F(ScsiMiniportTest, APortWithoutDrivesOrWithAFailingDriveGivesNothingFromThem) {
-  standin::ScsiPortModel failing = Port(std::nullopt, Identify("DRIVE1", "M"));
+  linux_platform::ScsiPortModel failing = Port(std::nullopt, Identify("DRIVE1", "M"));
   failing.drives[0].fails = true;
   Use(WithPort(7, failing));
   CVelquor probe;
@@ -116,7 +116,7 @@ TEST_F(ScsiMiniportTest, APortWithoutDrivesOrWithAFailingDriveGivesNothingFromTh
 }
 
 TEST_F(ScsiMiniportTest, StoresFromTheLowestPortAndStillAsksTheOthers) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.scsi_ports[1] = Port(std::nullopt, Identify("P1D1", "M1"));
   m.storage.scsi_ports[4] = Port(Identify("P4D0", "M4"), std::nullopt);
   Use(m);
@@ -124,5 +124,5 @@ TEST_F(ScsiMiniportTest, StoresFromTheLowestPortAndStillAsksTheOthers) {
   EXPECT_TRUE(probe.ReadIdeDriveAsScsiDriveInNT());
   EXPECT_EQ(std::string(probe.DiskSerial), "P1D1");
   EXPECT_EQ(ControlCalls("0x4d008").size(), 4u);
-  EXPECT_EQ(standin::CountCalls("CloseHandle"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("CloseHandle"), 2u);
 }

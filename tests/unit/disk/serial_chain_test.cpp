@@ -5,7 +5,7 @@
 #include "disk_machines.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace disk_test;
@@ -36,10 +36,10 @@ const char* const kSmart = "ReadPhysicalDriveInNTUsingSmart ret:";
 
 }  // namespace
 
-class SerialChainTest : public StandinTest {};
+class SerialChainTest : public PlatformTest {};
 
 TEST_F(SerialChainTest, TheStorageQueryGivesSerialAndModelAndEveryDriveIsStillAsked) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   for (int d = 0; d < 16; ++d) m.storage.physical_drives[d] = QueryOnlyDrive("OTHER", "OTHER" + std::to_string(d));
   m.storage.physical_drives[0] = QueryOnlyDrive("DISK MODEL X", "1A2B3C");
   Use(m);
@@ -53,18 +53,18 @@ TEST_F(SerialChainTest, TheStorageQueryGivesSerialAndModelAndEveryDriveIsStillAs
   EXPECT_EQ(opens[0].args, (std::vector<std::string>{"\\\\.\\PhysicalDrive0", "0x0", "3", "null", "3", "0x0", "null"}));
   const auto queries = ControlCalls("0x2d1400");
   ASSERT_EQ(queries.size(), 16u);
-  for (const standin::Call& q : queries) {
+  for (const test_harness::Call& q : queries) {
     EXPECT_EQ(std::vector<std::string>(q.args.begin() + 1, q.args.end()),
               (std::vector<std::string>{"0x2d1400", "ptr", "12", "ptr", "1024", "ptr", "null"}));
     EXPECT_EQ(q.data, std::vector<uint8_t>(12, 0)) << "StorageDeviceProperty, PropertyStandardQuery";
   }
-  EXPECT_EQ(standin::CountCalls("CloseHandle"), 16u);
-  EXPECT_EQ(standin::Counter(standin::Resource::Handle).acquired, 16u);
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{std::string(kZeroRights) + "1"}));
+  EXPECT_EQ(test_harness::CountCalls("CloseHandle"), 16u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Handle).acquired, 16u);
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{std::string(kZeroRights) + "1"}));
 }
 
 TEST_F(SerialChainTest, EachDriveIsOpenedQueriedAndClosedBeforeTheNext) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[0] = QueryOnlyDrive("M0", "S0");
   m.storage.physical_drives[2] = QueryOnlyDrive("M2", "S2");
   Use(m);
@@ -86,12 +86,12 @@ TEST_F(SerialChainTest, EachDriveIsOpenedQueriedAndClosedBeforeTheNext) {
 TEST_F(SerialChainTest, StoresTheFirstDriveWhoseSerialPasses) {
   struct Case {
     const char* why;
-    std::vector<standin::DescriptorModel> drives;  // drives 0, 1, ...
+    std::vector<linux_platform::DescriptorModel> drives;  // drives 0, 1, ...
     std::string serial, model;
     bool result;
   };
-  standin::DescriptorModel no_serial = Descriptor("NO SERIAL", "");
-  standin::DescriptorModel no_product = Descriptor("", "1234");
+  linux_platform::DescriptorModel no_serial = Descriptor("NO SERIAL", "");
+  linux_platform::DescriptorModel no_product = Descriptor("", "1234");
   const Case cases[] = {
       {"drive 0's serial begins with a hyphen and is short; drive 1's with a digit",
        {Descriptor("FIRST", "X-12"), Descriptor("SECOND", "9876")}, "8967", "SECOND", true},
@@ -108,9 +108,9 @@ TEST_F(SerialChainTest, StoresTheFirstDriveWhoseSerialPasses) {
        true},
   };
   for (const Case& c : cases) {
-    standin::Machine m = NtMachine();
+    linux_platform::Machine m = NtMachine();
     for (size_t d = 0; d < c.drives.size(); ++d) {
-      standin::PhysicalDriveModel drive;
+      linux_platform::PhysicalDriveModel drive;
       drive.descriptor = c.drives[d];
       m.storage.physical_drives[d] = drive;
     }
@@ -119,15 +119,15 @@ TEST_F(SerialChainTest, StoresTheFirstDriveWhoseSerialPasses) {
     EXPECT_EQ(probe.ReadPhysicalDriveInNTWithZeroRights(), c.result) << c.why;
     EXPECT_EQ(std::string(probe.DiskSerial), c.serial) << c.why;
     EXPECT_EQ(std::string(probe.DiskModel), c.model) << c.why;
-    EXPECT_EQ(standin::Outstanding(), "") << c.why;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.why;
   }
 }
 
 TEST_F(SerialChainTest, ADriveThatCannotBeOpenedOrQueriedIsSkipped) {
-  standin::Machine m = NtMachine();
-  standin::PhysicalDriveModel locked = QueryOnlyDrive("LOCKED", "1111");
+  linux_platform::Machine m = NtMachine();
+  linux_platform::PhysicalDriveModel locked = QueryOnlyDrive("LOCKED", "1111");
   locked.opens_without_rights = false;
-  standin::PhysicalDriveModel silent;  // answers no storage query
+  linux_platform::PhysicalDriveModel silent;  // answers no storage query
   silent.smart_version.fails = true;
   m.storage.physical_drives[0] = locked;
   m.storage.physical_drives[1] = silent;
@@ -138,24 +138,24 @@ TEST_F(SerialChainTest, ADriveThatCannotBeOpenedOrQueriedIsSkipped) {
   EXPECT_EQ(std::string(probe.DiskSerial), "NS33");
   EXPECT_EQ(std::string(probe.DiskModel), "THIRD");
   EXPECT_EQ(ControlCalls("0x2d1400").size(), 2u) << "drives 1 and 2 were queried";
-  EXPECT_EQ(standin::CountCalls("CloseHandle"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("CloseHandle"), 2u);
 }
 
 TEST_F(SerialChainTest, WritesOneLinePerStrategyUpToTheFirstThatFinds) {
   struct Case {
     const char* why;
-    standin::Machine machine;
+    linux_platform::Machine machine;
     std::vector<std::string> lines;
     std::string serial;
   };
-  standin::Machine by_query = NtMachine();
+  linux_platform::Machine by_query = NtMachine();
   by_query.storage.physical_drives[0] = QueryOnlyDrive("Q", "1234");
-  standin::Machine by_admin = NtMachine();
+  linux_platform::Machine by_admin = NtMachine();
   by_admin.storage.physical_drives[0] = SmartOnlyDrive(Identify("ADMIN1", "M"));
-  standin::Machine by_scsi = NtMachine();
-  by_scsi.storage.scsi_ports[3] = standin::ScsiPortModel{};
+  linux_platform::Machine by_scsi = NtMachine();
+  by_scsi.storage.scsi_ports[3] = linux_platform::ScsiPortModel{};
   by_scsi.storage.scsi_ports[3]->drives[1].identify = Identify("SCSI1", "M");
-  standin::Machine by_smart = NtMachine();
+  linux_platform::Machine by_smart = NtMachine();
   by_smart.storage.physical_drives[4] = SmartOnlyDrive(Identify("SMART1", "M"), 0x00);  // no device map
 
   const Case cases[] = {
@@ -180,20 +180,20 @@ TEST_F(SerialChainTest, WritesOneLinePerStrategyUpToTheFirstThatFinds) {
     Use(c.machine);
     const Texts t = GetSerial();
     EXPECT_EQ(t.serial, c.serial) << c.why;
-    EXPECT_EQ(standin::DebugMessages(), c.lines) << c.why;
-    EXPECT_EQ(standin::CountCalls("OutputDebugStringA"), c.lines.size()) << c.why;
-    EXPECT_EQ(standin::Outstanding(), "") << c.why;
+    EXPECT_EQ(test_harness::DebugMessages(), c.lines) << c.why;
+    EXPECT_EQ(test_harness::CountCalls("OutputDebugStringA"), c.lines.size()) << c.why;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.why;
   }
 }
 
 TEST_F(SerialChainTest, StrategyOneAloneRunsWhenItFinds) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[0] = SmartOnlyDrive(Identify("ADMIN", "M"));
   m.storage.physical_drives[0]->descriptor = Descriptor("Q", "1234");
-  m.storage.scsi_ports[0] = standin::ScsiPortModel{};
+  m.storage.scsi_ports[0] = linux_platform::ScsiPortModel{};
   Use(m);
   GetSerial();
-  for (const standin::Call& c : CallsNamed("CreateFileA")) {
+  for (const test_harness::Call& c : CallsNamed("CreateFileA")) {
     EXPECT_EQ(c.args[1], "0x0") << "only opened without rights: " << c.args[0];
   }
   EXPECT_EQ(ControlCalls("0x74080").size(), 0u);
@@ -204,14 +204,14 @@ TEST_F(SerialChainTest, NoSerialGivesTwoEmptyTextsAndTheCodePage936Message) {
   const Texts t = GetSerial();
   EXPECT_EQ(t.serial, "");
   EXPECT_EQ(t.model, "");
-  const auto messages = standin::DebugMessages();
+  const auto messages = test_harness::DebugMessages();
   ASSERT_EQ(messages.size(), 5u);
   EXPECT_EQ(messages[4].size(), 20u);
   EXPECT_EQ(messages[4], "\xCE\xDE\xB7\xA8\xBB\xF1\xC8\xA1\xB5\xBD\xD3\xB2\xC5\xCC\xD0\xF2\xC1\xD0\xBA\xC5");
 }
 
 TEST_F(SerialChainTest, ASecondCallStartsFromEmptyFields) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[0] = QueryOnlyDrive("FIRST MODEL", "1234");
   Use(m);
   EXPECT_EQ(GetSerial().serial, "2143");
@@ -234,33 +234,33 @@ TEST_F(SerialChainTest, TheLegacyBranchTriesAtMostTenTimes) {
       {"found at once", 0, 1, "ReadDrivePortsInWin9X ret:1"},
   };
   for (const Case& c : cases) {
-    standin::Machine m = LegacyMachine();
+    linux_platform::Machine m = LegacyMachine();
     m.storage.legacy_port.opens = true;
     m.storage.legacy_port.channel_present = {1, 0, 0, 0};
     m.storage.legacy_port.drive_present = {1, 0, 0, 0, 0, 0, 0, 0};
     m.storage.legacy_port.identify[0] = Identify("LEGACY0", "OLD DISK");
     Use(m);
     for (int i = 1; i <= c.driver_refusals && i <= 10; ++i) {
-      standin::FailOccurrence("CreateFileA", static_cast<uint64_t>(i), ERROR_FILE_NOT_FOUND);
+      test_harness::FailOccurrence("CreateFileA", static_cast<uint64_t>(i), ERROR_FILE_NOT_FOUND);
     }
     const Texts t = GetSerial();
-    EXPECT_EQ(standin::CountCalls("CreateFileA"), c.attempts) << c.why;
-    EXPECT_EQ(standin::CountCalls("SetPriorityClass"), 2 * c.attempts) << c.why;
-    EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{c.line})) << c.why;
+    EXPECT_EQ(test_harness::CountCalls("CreateFileA"), c.attempts) << c.why;
+    EXPECT_EQ(test_harness::CountCalls("SetPriorityClass"), 2 * c.attempts) << c.why;
+    EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{c.line})) << c.why;
     EXPECT_EQ(t.serial, c.attempts == 10 ? "" : "LEGACY0") << c.why;
     EXPECT_EQ(t.model, c.attempts == 10 ? "" : "OLDDISK") << c.why;
   }
 }
 
 TEST_F(SerialChainTest, AFailedVersionQueryTakesTheLegacyBranch) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[0] = QueryOnlyDrive("Q", "1234");
   Use(m);
-  standin::FailEvery("GetVersionExA", ERROR_INVALID_PARAMETER);
+  test_harness::FailEvery("GetVersionExA", ERROR_INVALID_PARAMETER);
   const Texts t = GetSerial();
   EXPECT_EQ(t.serial, "");
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{"ReadDrivePortsInWin9X ret:0"}));
-  EXPECT_EQ(standin::CountCalls("CreateFileA"), 10u);
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{"ReadDrivePortsInWin9X ret:0"}));
+  EXPECT_EQ(test_harness::CountCalls("CreateFileA"), 10u);
   EXPECT_EQ(ControlCalls("0x2d1400").size(), 0u);
 }
 
@@ -268,9 +268,9 @@ TEST_F(SerialChainTest, ADriveFoundMissingIsNotOpenedAgainByALaterStrategy) {
   // Drive 0 answers no question, drive 1 refuses to open without rights,
   // drive 2 answers SMART with a serial that fails the test; drives 3 to
   // 15 are missing. Only the first strategy asks why an open failed.
-  standin::Machine m = NtMachine();
-  m.storage.physical_drives[0] = standin::PhysicalDriveModel{};
-  m.storage.physical_drives[1] = standin::PhysicalDriveModel{};
+  linux_platform::Machine m = NtMachine();
+  m.storage.physical_drives[0] = linux_platform::PhysicalDriveModel{};
+  m.storage.physical_drives[1] = linux_platform::PhysicalDriveModel{};
   m.storage.physical_drives[1]->opens_without_rights = false;
   m.storage.physical_drives[2] = SmartOnlyDrive(Identify("-SHORT", "M"));
   Use(m);
@@ -286,9 +286,9 @@ TEST_F(SerialChainTest, ADriveFoundMissingIsNotOpenedAgainByALaterStrategy) {
   expected.insert(expected.end(), physical.begin(), physical.end());               // strategy 4
   EXPECT_EQ(OpenedNames(), expected);
   // Asked after the refused drive 1 and the 13 missing ones, in strategy 1.
-  EXPECT_EQ(standin::CountCalls("GetLastError"), 14u);
+  EXPECT_EQ(test_harness::CountCalls("GetLastError"), 14u);
   // The lines are those of a chain that opened every drive again.
-  EXPECT_EQ(standin::DebugMessages(),
+  EXPECT_EQ(test_harness::DebugMessages(),
             (std::vector<std::string>{std::string(kZeroRights) + "0", std::string(kAdminRights) + "0",
                                       std::string(kScsi) + "0", std::string(kSmart) + "0", NoSerialMessage()}));
 }
@@ -296,13 +296,13 @@ TEST_F(SerialChainTest, ADriveFoundMissingIsNotOpenedAgainByALaterStrategy) {
 TEST_F(SerialChainTest, OnceStrategyOneHasStoredASerialNoFailedOpenIsAskedWhy) {
   // Drive 0 is missing (asked why), drive 1 gives the serial, the rest are
   // missing and not asked about: no later strategy runs.
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[1] = QueryOnlyDrive("Q", "1234");
   Use(m);
   EXPECT_EQ(GetSerial().serial, "2143");
   EXPECT_EQ(OpenedNames(), DriveNames("\\\\.\\PhysicalDrive%d", 16));
-  EXPECT_EQ(standin::CountCalls("GetLastError"), 1u);
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{std::string(kZeroRights) + "1"}));
+  EXPECT_EQ(test_harness::CountCalls("GetLastError"), 1u);
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{std::string(kZeroRights) + "1"}));
 }
 
 TEST_F(SerialChainTest, EachStrategyAloneStillOpensEveryDrive) {
@@ -314,7 +314,7 @@ TEST_F(SerialChainTest, EachStrategyAloneStillOpensEveryDrive) {
     CVelquor probe;
     EXPECT_FALSE((probe.*read)());
     EXPECT_EQ(OpenedNames(), DriveNames("\\\\.\\PhysicalDrive%d", 16));
-    EXPECT_EQ(standin::CountCalls("GetLastError"), 0u);
+    EXPECT_EQ(test_harness::CountCalls("GetLastError"), 0u);
   }
 }
 
@@ -322,8 +322,8 @@ TEST_F(SerialChainTest, TheLaterSmartStrategySkipsADriveTheFirstFoundRefusingOrW
   // Drive 0 refuses read and write rights, drive 1 fails the version
   // query, drive 2 answers it with an empty device map (so strategy 2 asks
   // no identify), the rest are missing. Strategy 4 opens only drive 2.
-  standin::Machine m = NtMachine();
-  for (int d = 0; d < 3; ++d) m.storage.physical_drives[d] = standin::PhysicalDriveModel{};
+  linux_platform::Machine m = NtMachine();
+  for (int d = 0; d < 3; ++d) m.storage.physical_drives[d] = linux_platform::PhysicalDriveModel{};
   m.storage.physical_drives[0]->opens_read_write = false;
   m.storage.physical_drives[1]->smart_version.fails = true;
   m.storage.physical_drives[2]->smart_version.ide_device_map = 0;
@@ -338,9 +338,9 @@ TEST_F(SerialChainTest, TheLaterSmartStrategySkipsADriveTheFirstFoundRefusingOrW
   expected.push_back("\\\\.\\PhysicalDrive2");  // strategy 4
   EXPECT_EQ(OpenedNames(), expected);
   // 13 missing drives in strategy 1, the refused drive 0 in strategy 2.
-  EXPECT_EQ(standin::CountCalls("GetLastError"), 14u);
+  EXPECT_EQ(test_harness::CountCalls("GetLastError"), 14u);
   EXPECT_EQ(ControlCalls("0x74080").size(), 3u) << "SMART_GET_VERSION: drives 0 to 2 once, drive 2 again";
-  EXPECT_EQ(standin::DebugMessages(),
+  EXPECT_EQ(test_harness::DebugMessages(),
             (std::vector<std::string>{std::string(kZeroRights) + "0", std::string(kAdminRights) + "0",
                                       std::string(kScsi) + "0", std::string(kSmart) + "0", NoSerialMessage()}));
 }

@@ -5,7 +5,7 @@
 #include "disk_machines.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 using namespace disk_test;
 
@@ -23,17 +23,17 @@ std::vector<uint8_t> AdminRequest(uint8_t head, uint8_t command, uint8_t drive) 
           0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00};  // dwReserved
 }
 
-Args Tail(const standin::Call& c) { return Args(c.args.begin() + 1, c.args.end()); }
+Args Tail(const test_harness::Call& c) { return Args(c.args.begin() + 1, c.args.end()); }
 
-standin::Machine WithDrive(int number, const standin::PhysicalDriveModel& drive) {
-  standin::Machine m = NtMachine();
+linux_platform::Machine WithDrive(int number, const linux_platform::PhysicalDriveModel& drive) {
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[number] = drive;
   return m;
 }
 
 }  // namespace
 
-class SmartReadersTest : public StandinTest {};
+class SmartReadersTest : public PlatformTest {};
 
 TEST_F(SmartReadersTest, AdminRightsSetsHeadAndCommandByDriveAndDeviceMap) {
   struct Case {
@@ -68,14 +68,14 @@ TEST_F(SmartReadersTest, AdminRightsSetsHeadAndCommandByDriveAndDeviceMap) {
     EXPECT_EQ(identifies[0].data, AdminRequest(c.head, c.command, static_cast<uint8_t>(c.drive)))
         << "drive " << c.drive << " map " << int(c.map);
     EXPECT_EQ(Names().size(), 19u) << "16 opens, two controls and one close";
-    EXPECT_EQ(standin::CountCalls("CloseHandle"), 1u);
+    EXPECT_EQ(test_harness::CountCalls("CloseHandle"), 1u);
   }
 }
 
 TEST_F(SmartReadersTest, AdminRightsSendsNoIdentifyWithoutADeviceMap) {
-  standin::PhysicalDriveModel failing = SmartOnlyDrive(Identify("SN", "M"));
+  linux_platform::PhysicalDriveModel failing = SmartOnlyDrive(Identify("SN", "M"));
   failing.smart_version.fails = true;
-  standin::PhysicalDriveModel empty_map = SmartOnlyDrive(Identify("SN", "M"), 0x00);
+  linux_platform::PhysicalDriveModel empty_map = SmartOnlyDrive(Identify("SN", "M"), 0x00);
   for (const auto& drive : {failing, empty_map}) {
     Use(WithDrive(0, drive));
     CVelquor probe;
@@ -89,17 +89,17 @@ TEST_F(SmartReadersTest, AdminRightsSendsNoIdentifyWithoutADeviceMap) {
 }
 
 TEST_F(SmartReadersTest, AdminRightsNeedsTheDriveOpenedForReadingAndWriting) {
-  standin::PhysicalDriveModel drive = SmartOnlyDrive(Identify("SN", "M"));
+  linux_platform::PhysicalDriveModel drive = SmartOnlyDrive(Identify("SN", "M"));
   drive.opens_read_write = false;
   Use(WithDrive(0, drive));
   CVelquor probe;
   EXPECT_FALSE(probe.ReadPhysicalDriveInNTWithAdminRights());
-  EXPECT_EQ(standin::CountCalls("DeviceIoControl"), 0u);
-  EXPECT_EQ(standin::CountCalls("CloseHandle"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("DeviceIoControl"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("CloseHandle"), 0u);
 }
 
 TEST_F(SmartReadersTest, IdentifyStringsComeFromTheAnswerAndTheLowestDriveWins) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[1] = SmartOnlyDrive(Identify("     WD-WCAV12345678", "WDC WD5000AAKS-00V1A0"), 0x03);
   m.storage.physical_drives[2] = SmartOnlyDrive(Identify("LATER", "LATER MODEL"), 0x03);
   m.storage.physical_drives[3] = SmartOnlyDrive(Identify("", "BLANK SERIAL"), 0x03);
@@ -109,15 +109,15 @@ TEST_F(SmartReadersTest, IdentifyStringsComeFromTheAnswerAndTheLowestDriveWins) 
   EXPECT_EQ(std::string(probe.DiskSerial), "WD-WCAV12345678");
   EXPECT_EQ(std::string(probe.DiskModel), "WDCWD5000AAKS-00V1A0");
   EXPECT_EQ(ControlCalls("0x7c088").size(), 3u) << "drives 2 and 3 are still identified";
-  EXPECT_EQ(standin::CountCalls("CloseHandle"), 3u);
+  EXPECT_EQ(test_harness::CountCalls("CloseHandle"), 3u);
 }
 
 TEST_F(SmartReadersTest, AFailedIdentifyIsSkipped) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[0] = SmartOnlyDrive(Identify("FIRST", "M"));
   m.storage.physical_drives[1] = SmartOnlyDrive(Identify("SECOND", "M"));
   Use(m);
-  standin::FailOccurrence("DeviceIoControl", 2, ERROR_GEN_FAILURE);  // drive 0's identify
+  test_harness::FailOccurrence("DeviceIoControl", 2, ERROR_GEN_FAILURE);  // drive 0's identify
   CVelquor probe;
   EXPECT_TRUE(probe.ReadPhysicalDriveInNTWithAdminRights());
   EXPECT_EQ(std::string(probe.DiskSerial), "SECOND");
@@ -148,11 +148,11 @@ TEST_F(SmartReadersTest, UsingSmartSendsTheHeapRequestWithOnlyTheCommandSet) {
   const std::vector<std::string> drive5(names.begin() + 5, names.begin() + 5 + 7);
   EXPECT_EQ(drive5, (std::vector<std::string>{"CreateFileA", "DeviceIoControl", "GetProcessHeap", "HeapAlloc",
                                               "DeviceIoControl", "CloseHandle", "HeapFree"}));
-  EXPECT_EQ(standin::Counter(standin::Resource::HeapBuffer).released, 1u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::HeapBuffer).released, 1u);
 }
 
 TEST_F(SmartReadersTest, UsingSmartSkipsADriveWhoseVersionQueryFails) {
-  standin::PhysicalDriveModel drive = SmartOnlyDrive(Identify("SN", "M"));
+  linux_platform::PhysicalDriveModel drive = SmartOnlyDrive(Identify("SN", "M"));
   drive.smart_version.fails = true;
   Use(WithDrive(0, drive));
   CVelquor probe;
@@ -160,15 +160,15 @@ TEST_F(SmartReadersTest, UsingSmartSkipsADriveWhoseVersionQueryFails) {
   const std::vector<std::string> names = Names();
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 3),
             (std::vector<std::string>{"CreateFileA", "DeviceIoControl", "CloseHandle"}));
-  EXPECT_EQ(standin::CountCalls("HeapAlloc"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("HeapAlloc"), 0u);
 }
 
 TEST_F(SmartReadersTest, UsingSmartSkipsADriveWhenTheHeapRefusesTheBuffer) {
-  standin::Machine m = NtMachine();
+  linux_platform::Machine m = NtMachine();
   m.storage.physical_drives[0] = SmartOnlyDrive(Identify("FIRST", "M"));
   m.storage.physical_drives[1] = SmartOnlyDrive(Identify("SECOND", "M2"));
   Use(m);
-  standin::FailOccurrence("HeapAlloc", 1, ERROR_NOT_ENOUGH_MEMORY);
+  test_harness::FailOccurrence("HeapAlloc", 1, ERROR_NOT_ENOUGH_MEMORY);
   CVelquor probe;
   EXPECT_TRUE(probe.ReadPhysicalDriveInNTUsingSmart());
   EXPECT_EQ(std::string(probe.DiskSerial), "SECOND");
@@ -176,6 +176,6 @@ TEST_F(SmartReadersTest, UsingSmartSkipsADriveWhenTheHeapRefusesTheBuffer) {
   EXPECT_EQ(std::vector<std::string>(names.begin(), names.begin() + 5),
             (std::vector<std::string>{"CreateFileA", "DeviceIoControl", "GetProcessHeap", "HeapAlloc", "CloseHandle"}));
   EXPECT_EQ(ControlCalls("0x7c088").size(), 1u);
-  EXPECT_EQ(standin::Counter(standin::Resource::Handle).acquired, 2u);
-  EXPECT_EQ(standin::Counter(standin::Resource::Handle).released, 2u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Handle).acquired, 2u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Handle).released, 2u);
 }

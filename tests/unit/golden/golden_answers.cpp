@@ -4,7 +4,7 @@
 
 #include "golden/golden_machines.h"
 #include "robustness/export_runs.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 using namespace std::string_literals;
 
@@ -21,21 +21,21 @@ std::vector<GoldenAnswer> CurrentAnswers() {
     for (Export e : kAllExports) {
       // A fresh machine for each export: the adapter list's growth and the
       // process state that calls change start over.
-      standin::UseMachine(m.machine);
-      standin::Reset();
+      linux_platform::UseMachine(m.machine);
+      test_harness::Reset();
       const ExportRun run = RunExport(e);
       GoldenAnswer answer;
       answer.machine = m.label;
       answer.exported = ExportName(e);
       answer.result = run.result;
       answer.texts = run.texts;
-      answer.debug_lines = standin::DebugMessages();
+      answer.debug_lines = test_harness::DebugMessages();
       answer.buffers_clean = run.guards_intact && run.untouched_behind_text && run.caller_text_kept;
-      answer.outstanding = standin::Outstanding();
+      answer.outstanding = test_harness::Outstanding();
       answers.push_back(answer);
     }
   }
-  standin::UseMachine(standin::Machine{});
+  linux_platform::UseMachine(linux_platform::Machine{});
   return answers;
 }
 

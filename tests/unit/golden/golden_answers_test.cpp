@@ -10,7 +10,7 @@
 
 #include "golden/golden_answers.h"
 #include "golden/golden_machines.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 
 #include "bench_machines.h"
 #include "net/net_machine.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 
 using nettest::kA;
 using nettest::kB;
@@ -140,7 +140,7 @@ std::vector<std::string> GoldenProfileFiles() {
 std::vector<GoldenMachine> GoldenMachines() {
   std::vector<GoldenMachine> machines;
   for (const std::string& file : GoldenProfileFiles()) {
-    machines.push_back({"profile: " + file, standin::LoadProfileFile(ProfilePath(file))});
+    machines.push_back({"profile: " + file, linux_platform::LoadProfileFile(ProfilePath(file))});
   }
   machines.push_back({"bench: large", LargeMachine()});
   machines.push_back({"bench: large, USB NIC", LargeMachineWithUsbAdapter()});

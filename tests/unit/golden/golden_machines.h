@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 struct GoldenMachine {
   std::string label;
-  standin::Machine machine;
+  linux_platform::Machine machine;
 };
 
 std::vector<GoldenMachine> GoldenMachines();

@@ -14,14 +14,14 @@
 #include "bench_machines.h"
 #include "robustness/export_runs.h"
 #include "sign/md5.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
-using standin::AdapterModel;
-using standin::Machine;
-using standin::RegistryKey;
-using standin::RegistryValue;
+using linux_platform::AdapterModel;
+using linux_platform::Machine;
+using linux_platform::RegistryKey;
+using linux_platform::RegistryValue;
 
 const char kConnections[] = "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
 const char kClass[] = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
@@ -75,7 +75,7 @@ bool IsPhysical(const Machine& m, const std::string& name) {
     std::snprintf(number, sizeof number, "%04u", static_cast<unsigned>(i));
     const RegistryKey* instance = Find(adapter_class, number);
     const RegistryValue* id = Value(instance, "NetCfgInstanceId", 260);
-    if (id == nullptr || !standin::SameRegistryName(Text(*id), name)) continue;
+    if (id == nullptr || !linux_platform::SameRegistryName(Text(*id), name)) continue;
     const RegistryValue* flags = Value(instance, "Characteristics", 4);
     if (flags != nullptr && (Number(*flags) & 0x4) != 0) return true;
   }
@@ -143,7 +143,7 @@ TEST(ReferenceWalk, TheLargeMachinesAnswerAsThePlainWalkSays) {
   };
   for (const WalkCase& c : machines) {
     auto run = [&](Export e) {
-      standin::UseMachine(c.machine);
+      linux_platform::UseMachine(c.machine);
       return RunExport(e);
     };
     const ExportRun mac = run(Export::Mac);
@@ -157,9 +157,9 @@ TEST(ReferenceWalk, TheLargeMachinesAnswerAsThePlainWalkSays) {
     const std::string network = NetworkLines(c.machine);
     ASSERT_GE(report.size(), network.size()) << c.label;
     EXPECT_EQ(report.substr(report.size() - network.size()), network) << c.label;
-    EXPECT_EQ(standin::Outstanding(), "") << c.label;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.label;
   }
-  standin::UseMachine(Machine{});
+  linux_platform::UseMachine(Machine{});
 }
 
 }  // namespace

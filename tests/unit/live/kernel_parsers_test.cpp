@@ -8,7 +8,7 @@
 
 #include "live/system_queries.h"
 
-namespace live = standin::live;
+namespace live = linux_platform::live;
 using namespace std::string_literals;
 
 namespace {

@@ -4,11 +4,11 @@
 
 #include <cstdio>
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 LiveAnswers CallEveryExport() {
-  standin::Reset();
+  test_harness::Reset();
   LiveAnswers a;
   char serial[VELQUOR_SERIAL_BUFFER_SIZE] = {}, model[VELQUOR_MODEL_BUFFER_SIZE] = {};
   char mac[VELQUOR_MAC_BUFFER_SIZE] = {}, name[VELQUOR_COMPUTER_NAME_BUFFER_SIZE] = {};
@@ -26,7 +26,7 @@ LiveAnswers CallEveryExport() {
   a.computer_name = name;
   a.signature = signature;
   a.report = report;
-  a.debug = standin::DebugMessages();
+  a.debug = test_harness::DebugMessages();
   return a;
 }
 

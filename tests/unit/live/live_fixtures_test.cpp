@@ -6,9 +6,9 @@
 #include <functional>
 
 #include "live/live_answers.h"
-#include "standin/live.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "live/live.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 namespace {
@@ -44,9 +44,9 @@ const FixtureCase kCases[] = {
      "Hard disk, total space:0.0GB, free space:0.0GB\n\nLAN\neth0\n"},
 };
 
-class LiveFixture : public StandinTest, public ::testing::WithParamInterface<FixtureCase> {
+class LiveFixture : public PlatformTest, public ::testing::WithParamInterface<FixtureCase> {
  protected:
-  void SetUp() override { standin::UseLiveMachine(FixtureRoot(GetParam().kind)); }
+  void SetUp() override { linux_platform::UseLiveMachine(FixtureRoot(GetParam().kind)); }
 };
 
 TEST_P(LiveFixture, EveryExportAnswersForTheTree) {
@@ -73,11 +73,11 @@ TEST_P(LiveFixture, EveryExportAnswersForTheTree) {
 
 TEST_P(LiveFixture, ACapturedProfileAnswersByteForByteAlike) {
   const LiveAnswers live = CallEveryExport();
-  const std::string profile = standin::WriteProfileText(standin::ReadLiveMachine(FixtureRoot(GetParam().kind)));
-  standin::UseMachine(standin::LoadProfileText(profile, "<captured>"));
+  const std::string profile = linux_platform::WriteProfileText(linux_platform::ReadLiveMachine(FixtureRoot(GetParam().kind)));
+  linux_platform::UseMachine(linux_platform::LoadProfileText(profile, "<captured>"));
   EXPECT_EQ(CallEveryExport(), live);
   // Written again from what it loaded, the profile is the same text.
-  EXPECT_EQ(standin::WriteProfileText(standin::CurrentMachine()), profile);
+  EXPECT_EQ(linux_platform::WriteProfileText(linux_platform::CurrentMachine()), profile);
 }
 
 TEST_P(LiveFixture, OneCallReadsNoFileTwice) {
@@ -92,9 +92,9 @@ TEST_P(LiveFixture, OneCallReadsNoFileTwice) {
       {"SYS_GetUserPCInfo", [&] { report[0] = '\0', SYS_GetUserPCInfo(report); }},
   };
   for (const auto& [export_name, call] : calls) {
-    standin::ClearLiveFileReads();
+    test_harness::ClearLiveFileReads();
     call();
-    const auto reads = standin::LiveFileReads();
+    const auto reads = test_harness::LiveFileReads();
     EXPECT_FALSE(reads.empty()) << export_name;
     for (const auto& [path, count] : reads) EXPECT_EQ(count, 1u) << export_name << " read " << path;
   }

@@ -13,8 +13,8 @@
 #include <tuple>
 
 #include "live/live_answers.h"
-#include "standin/live.h"
-#include "standin_fixture.h"
+#include "live/live.h"
+#include "platform_fixture.h"
 
 namespace fs = std::filesystem;
 
@@ -48,9 +48,9 @@ std::string Trimmed(std::string text) {
   return text.substr(start);
 }
 
-class LiveMachine : public StandinTest {
+class LiveMachine : public PlatformTest {
  protected:
-  void SetUp() override { standin::UseLiveMachine("/"); }
+  void SetUp() override { linux_platform::UseLiveMachine("/"); }
 };
 
 TEST_F(LiveMachine, TheDiskTextsAreTheKernelsForTheFirstWholeDiskWithASerial) {

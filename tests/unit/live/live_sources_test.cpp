@@ -10,18 +10,18 @@
 
 #include "live/live_answers.h"
 #include "probe/velquor_probe.h"
-#include "standin/live.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "live/live.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 
 namespace {
 
-std::string Text(const standin::RegistryValue* value) {
+std::string Text(const linux_platform::RegistryValue* value) {
   if (value == nullptr || value->data.empty()) return "<absent>";
   return std::string(value->data.begin(), value->data.end() - 1);  // without its NUL
 }
 
-std::string Number(const standin::RegistryValue* value) {
+std::string Number(const linux_platform::RegistryValue* value) {
   if (value == nullptr || value->data.size() != 4) return "<absent>";
   uint32_t n = 0;
   std::memcpy(&n, value->data.data(), 4);
@@ -66,10 +66,10 @@ const TreeAdapters kTrees[] = {
 TEST(LiveNetworkKeys, EachInterfaceGetsTheKeysWindowsKeepsForItsKindOfAdapter) {
   for (const TreeAdapters& tree : kTrees) {
     SCOPED_TRACE(tree.kind);
-    const standin::Machine m = standin::ReadLiveMachine(FixtureRoot(tree.kind));
+    const linux_platform::Machine m = linux_platform::ReadLiveMachine(FixtureRoot(tree.kind));
     ASSERT_EQ(m.network.adapters.size(), tree.adapters.size());
-    const standin::RegistryKey* connections = &m.registry.local_machine;
-    const standin::RegistryKey* classes = &m.registry.local_machine;
+    const linux_platform::RegistryKey* connections = &m.registry.local_machine;
+    const linux_platform::RegistryKey* classes = &m.registry.local_machine;
     for (const char* part : {"SYSTEM", "CurrentControlSet", "Control"}) {
       connections = connections->FindSubkey(part);
       classes = classes->FindSubkey(part);
@@ -81,12 +81,12 @@ TEST(LiveNetworkKeys, EachInterfaceGetsTheKeysWindowsKeepsForItsKindOfAdapter) {
     ASSERT_NE(classes, nullptr);
     for (size_t i = 0; i < tree.adapters.size(); ++i) {
       const AdapterKeys& want = tree.adapters[i];
-      const standin::AdapterModel& adapter = m.network.adapters[i];
+      const linux_platform::AdapterModel& adapter = m.network.adapters[i];
       EXPECT_EQ(adapter.name, want.adapter_name);
       EXPECT_EQ(adapter.description, want.description);
       EXPECT_EQ(adapter.type, want.type);
       EXPECT_EQ(adapter.address_length, 6u);
-      const standin::RegistryKey* key = connections->FindSubkey(want.adapter_name);
+      const linux_platform::RegistryKey* key = connections->FindSubkey(want.adapter_name);
       ASSERT_NE(key, nullptr);
       key = key->FindSubkey("Connection");
       ASSERT_NE(key, nullptr);
@@ -94,7 +94,7 @@ TEST(LiveNetworkKeys, EachInterfaceGetsTheKeysWindowsKeepsForItsKindOfAdapter) {
       EXPECT_EQ(Number(key->FindValue("MediaSubType")), want.media_subtype);
       char subkey[32];
       std::snprintf(subkey, sizeof subkey, "%04u", static_cast<unsigned>(i));
-      const standin::RegistryKey* instance = classes->FindSubkey(subkey);
+      const linux_platform::RegistryKey* instance = classes->FindSubkey(subkey);
       ASSERT_NE(instance, nullptr);
       EXPECT_EQ(Text(instance->FindValue("NetCfgInstanceId")), want.adapter_name);
       EXPECT_EQ(Number(instance->FindValue("Characteristics")), want.characteristics);
@@ -169,36 +169,36 @@ TEST(LiveNetworkDescription, IsTheDevicesNameInTheIdsListsElseTheInterfaceName) 
     for (const auto& [path, text] : c.files) {
       WriteTreeFile(path[0] == '/' ? root / (path + 1) : device / path, text);
     }
-    const standin::Machine m = standin::ReadLiveMachine(root.string());
+    const linux_platform::Machine m = linux_platform::ReadLiveMachine(root.string());
     ASSERT_EQ(m.network.adapters.size(), 1u);
     EXPECT_EQ(m.network.adapters[0].description, c.description);
     fs::remove_all(root);
   }
 }
 
-class LiveTexts : public StandinTest {};
+class LiveTexts : public PlatformTest {};
 
 TEST_F(LiveTexts, TheMachinesCodePageIsUtf8SoWmiTextsComeOutAsTheKernelsDo) {
-  const standin::Machine live = standin::ReadLiveMachine(FixtureRoot("container"));
+  const linux_platform::Machine live = linux_platform::ReadLiveMachine(FixtureRoot("container"));
   EXPECT_EQ(live.system.ansi_code_page, 65001u);
   // A capture keeps it, so that its texts are read alike.
-  EXPECT_EQ(standin::LoadProfileText(standin::WriteProfileText(live), "<capture>").system.ansi_code_page, 65001u);
+  EXPECT_EQ(linux_platform::LoadProfileText(linux_platform::WriteProfileText(live), "<capture>").system.ansi_code_page, 65001u);
   // The caption goes through WMI (UTF-16) and back to the code page: in
   // UTF-8, as the interface names and disk models are.
   const fs::path root = fs::path(::testing::TempDir()) / "velquor-utf8-tree";
   fs::remove_all(root);
   WriteTreeFile(root / "etc/os-release", "PRETTY_NAME=\"Caf\xC3\xA9 Linux \xE2\x82\xAC\"\n");
-  standin::UseLiveMachine(root.string());
+  linux_platform::UseLiveMachine(root.string());
   const std::string report = CallEveryExport().report;
   EXPECT_NE(report.find("\nCaf\xC3\xA9 Linux \xE2\x82\xAC\n"), std::string::npos) << report;
   fs::remove_all(root);
 }
 
-class LiveWlan : public StandinTest {};
+class LiveWlan : public PlatformTest {};
 
 TEST_F(LiveWlan, TheFirstWirelessInterfaceOffersTheNetworkItIsAssociatedWith) {
-  standin::UseLiveMachine(FixtureRoot("nvme-laptop"));
-  const standin::Machine m = standin::ReadLiveMachine(FixtureRoot("nvme-laptop"));
+  linux_platform::UseLiveMachine(FixtureRoot("nvme-laptop"));
+  const linux_platform::Machine m = linux_platform::ReadLiveMachine(FixtureRoot("nvme-laptop"));
   ASSERT_EQ(m.desktop.wlan.interfaces.size(), 1u);
   EXPECT_EQ(m.desktop.wlan.interfaces[0].description, "Intel Corporation Wireless 8265 / 8275");
   // The report reaches the SSID only behind a first adapter that calls
@@ -210,8 +210,8 @@ TEST_F(LiveWlan, TheFirstWirelessInterfaceOffersTheNetworkItIsAssociatedWith) {
 }
 
 TEST_F(LiveWlan, AWirelessInterfaceThatIsNotAssociatedOffersNoNetwork) {
-  standin::UseLiveMachine(FixtureRoot("sata-desktop"));
-  const standin::Machine m = standin::ReadLiveMachine(FixtureRoot("sata-desktop"));
+  linux_platform::UseLiveMachine(FixtureRoot("sata-desktop"));
+  const linux_platform::Machine m = linux_platform::ReadLiveMachine(FixtureRoot("sata-desktop"));
   ASSERT_EQ(m.desktop.wlan.interfaces.size(), 1u);
   EXPECT_TRUE(m.desktop.wlan.interfaces[0].networks.empty());
   CVelquor probe;
@@ -233,14 +233,14 @@ TEST(LiveDisks, TheTransportGivesTheInterfaceTypeWindowsReports) {
   };
   for (const Want& want : wants) {
     SCOPED_TRACE(want.kind);
-    const standin::Machine m = standin::ReadLiveMachine(FixtureRoot(want.kind));
-    const standin::WmiClass* drives = nullptr;
+    const linux_platform::Machine m = linux_platform::ReadLiveMachine(FixtureRoot(want.kind));
+    const linux_platform::WmiClass* drives = nullptr;
     for (const auto& c : m.desktop.wmi.classes) {
       if (c.name == "Win32_DiskDrive") drives = &c;
     }
     ASSERT_NE(drives, nullptr);
     std::vector<std::pair<std::string, std::string>> got;
-    for (const standin::WmiObject& object : drives->instances) {
+    for (const linux_platform::WmiObject& object : drives->instances) {
       std::string type = "-", model = "-";
       for (const auto& [name, value] : object.properties) (name == "InterfaceType" ? type : model) = value.text;
       got.emplace_back(type, model);
@@ -250,7 +250,7 @@ TEST(LiveDisks, TheTransportGivesTheInterfaceTypeWindowsReports) {
 }
 
 TEST(LiveTrees, AFolderWithNothingInItIsAMachineWithoutFacts) {
-  const standin::Machine m = standin::ReadLiveMachine(FixtureRoot("no-such-tree"));
+  const linux_platform::Machine m = linux_platform::ReadLiveMachine(FixtureRoot("no-such-tree"));
   EXPECT_EQ(m.system.computer_name, "");
   EXPECT_TRUE(m.network.adapters.empty());
   EXPECT_FALSE(m.storage.physical_drives[0].has_value());

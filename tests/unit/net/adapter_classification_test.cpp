@@ -6,7 +6,7 @@
 
 #include "net_machine.h"
 #include "probe/velquor_probe.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 using namespace nettest;
 
@@ -21,7 +21,7 @@ std::vector<uint8_t> Unterminated260(const std::string& start) {
 
 }  // namespace
 
-class AdapterClassificationTest : public StandinTest {
+class AdapterClassificationTest : public PlatformTest {
  protected:
   CVelquor probe;
 };
@@ -78,7 +78,7 @@ TEST_F(AdapterClassificationTest, IsPciConnectionLooksAtTheFirstThreeBytesOfPnpI
     Use(m.machine);
     EXPECT_EQ(probe.IsPciConnection(kA.c_str()), c.expected) << c.what;
     EXPECT_EQ(RegistryTrace(), c.trace) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 }
 
@@ -88,7 +88,7 @@ TEST_F(AdapterClassificationTest, ANullNameIsNoPciConnectionAndTouchesNothing) {
   EXPECT_FALSE(probe.ReadMediaSubType(nullptr, &subType));
   EXPECT_FALSE(probe.ReadMediaSubType(kA.c_str(), nullptr));
   EXPECT_EQ(subType, 77u);
-  EXPECT_TRUE(standin::Calls().empty());
+  EXPECT_TRUE(test_harness::Calls().empty());
 }
 
 TEST_F(AdapterClassificationTest, ANameOf248CharactersIsLookedUpAndOneOf249IsRefusedWithoutTheSubkey) {
@@ -103,40 +103,40 @@ TEST_F(AdapterClassificationTest, ANameOf248CharactersIsLookedUpAndOneOf249IsRef
     EXPECT_EQ(probe.IsPciConnection(name.c_str()), fits) << name.size();
     EXPECT_EQ(RegistryTrace(), PciCheck(name, reach)) << name.size();
 
-    standin::Reset();
+    test_harness::Reset();
     uint32_t subType = 77;
     EXPECT_EQ(probe.ReadMediaSubType(name.c_str(), &subType), fits) << name.size();
     EXPECT_EQ(subType, fits ? 1u : 77u) << name.size();
     EXPECT_EQ(RegistryTrace(), SubTypeRead(name, reach)) << name.size();
-    EXPECT_EQ(standin::Outstanding(), "") << name.size();
+    EXPECT_EQ(test_harness::Outstanding(), "") << name.size();
   }
 }
 
 struct SubTypeCase {
   const char* what;
-  std::function<void(standin::RegistryKey&)> value;
+  std::function<void(linux_platform::RegistryKey&)> value;
   bool read;
   uint32_t expected;  // the out value afterwards; it starts at 77
 };
 
 TEST_F(AdapterClassificationTest, ReadMediaSubTypeTakesFourLittleEndianBytesAndZeroFillsAShortValue) {
   const SubTypeCase cases[] = {
-      {"the number 2", [](standin::RegistryKey& k) { k.SetNumber("MediaSubType", 2); }, true, 2},
-      {"the number 1", [](standin::RegistryKey& k) { k.SetNumber("MediaSubType", 1); }, true, 1},
-      {"the number 0x01020304", [](standin::RegistryKey& k) { k.SetNumber("MediaSubType", 0x01020304); }, true,
+      {"the number 2", [](linux_platform::RegistryKey& k) { k.SetNumber("MediaSubType", 2); }, true, 2},
+      {"the number 1", [](linux_platform::RegistryKey& k) { k.SetNumber("MediaSubType", 1); }, true, 1},
+      {"the number 0x01020304", [](linux_platform::RegistryKey& k) { k.SetNumber("MediaSubType", 0x01020304); }, true,
        0x01020304},
-      {"one byte 01", [](standin::RegistryKey& k) { k.SetBytes("MediaSubType", {0x01}); }, true, 1},
-      {"two bytes 02 01", [](standin::RegistryKey& k) { k.SetBytes("MediaSubType", {0x02, 0x01}); }, true, 0x0102},
-      {"no bytes at all", [](standin::RegistryKey& k) { k.SetBytes("MediaSubType", {}); }, true, 0},
+      {"one byte 01", [](linux_platform::RegistryKey& k) { k.SetBytes("MediaSubType", {0x01}); }, true, 1},
+      {"two bytes 02 01", [](linux_platform::RegistryKey& k) { k.SetBytes("MediaSubType", {0x02, 0x01}); }, true, 0x0102},
+      {"no bytes at all", [](linux_platform::RegistryKey& k) { k.SetBytes("MediaSubType", {}); }, true, 0},
       {"eight bytes: the first four count",
-       [](standin::RegistryKey& k) { k.SetBytes("MediaSubType", {2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 11); }, true,
+       [](linux_platform::RegistryKey& k) { k.SetBytes("MediaSubType", {2, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF}, 11); }, true,
        2},
-      {"the text \"2\": its bytes, not its meaning", [](standin::RegistryKey& k) { k.SetText("MediaSubType", "2"); },
+      {"the text \"2\": its bytes, not its meaning", [](linux_platform::RegistryKey& k) { k.SetText("MediaSubType", "2"); },
        true, 0x32},
-      {"letter case of the value name", [](standin::RegistryKey& k) { k.SetNumber("mediasubtype", 2); }, true, 2},
+      {"letter case of the value name", [](linux_platform::RegistryKey& k) { k.SetNumber("mediasubtype", 2); }, true, 2},
       {"a value larger than 260 bytes",
-       [](standin::RegistryKey& k) { k.SetBytes("MediaSubType", std::vector<uint8_t>(261, 1)); }, false, 77},
-      {"no MediaSubType value", [](standin::RegistryKey&) {}, false, 77},
+       [](linux_platform::RegistryKey& k) { k.SetBytes("MediaSubType", std::vector<uint8_t>(261, 1)); }, false, 77},
+      {"no MediaSubType value", [](linux_platform::RegistryKey&) {}, false, 77},
   };
   for (const SubTypeCase& c : cases) {
     NetMachine m;
@@ -147,7 +147,7 @@ TEST_F(AdapterClassificationTest, ReadMediaSubTypeTakesFourLittleEndianBytesAndZ
     EXPECT_EQ(probe.ReadMediaSubType(kA.c_str(), &subType), c.read) << c.what;
     EXPECT_EQ(subType, c.expected) << c.what;
     EXPECT_EQ(RegistryTrace(), SubTypeRead(kA)) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 }
 
@@ -236,7 +236,7 @@ TEST_F(AdapterClassificationTest, IsPhysicalAdapterScansTheNumberedInstancesBelo
     Use(m.machine);
     EXPECT_EQ(probe.IsPhysicalAdapter(c.name), c.expected) << c.what;
     EXPECT_EQ(RegistryTrace(), c.trace) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 }
 
@@ -246,7 +246,7 @@ TEST_F(AdapterClassificationTest, AnEmptyOrNullNameIsNoPhysicalAdapterWithoutTou
   Use(m.machine);
   EXPECT_FALSE(probe.IsPhysicalAdapter(""));
   EXPECT_FALSE(probe.IsPhysicalAdapter(nullptr));
-  EXPECT_TRUE(standin::Calls().empty());
+  EXPECT_TRUE(test_harness::Calls().empty());
 }
 
 TEST_F(AdapterClassificationTest, ACountThatCannotBeReadScans0000To0099) {
@@ -264,7 +264,7 @@ TEST_F(AdapterClassificationTest, ACountThatCannotBeReadScans0000To0099) {
     instances = Join({instances, last == "0099" ? InstanceNamed("0099") : InstanceMissing("0099")});
     EXPECT_EQ(probe.IsPhysicalAdapter(kA.c_str()), last == "0099") << last;
     EXPECT_EQ(RegistryTrace(), ClassScan(instances)) << last;
-    EXPECT_EQ(standin::CountCalls("RegOpenKeyExA"), 101u) << last;
+    EXPECT_EQ(test_harness::CountCalls("RegOpenKeyExA"), 101u) << last;
   }
 }
 

@@ -7,11 +7,11 @@
 
 #include "net_machine.h"
 #include "platform_api.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 using namespace nettest;
 
-class AdapterListStandinTest : public StandinTest {};
+class AdapterListStandinTest : public PlatformTest {};
 
 TEST_F(AdapterListStandinTest, LaysOutAChainOfRecordsInTheCallersBuffer) {
   NetMachine m;
@@ -54,8 +54,8 @@ TEST_F(AdapterListStandinTest, AMissingOrShortBufferAnswers111WithTheSizeNeeded)
   EXPECT_EQ(size, 1408u);
   EXPECT_EQ(buffer, std::vector<unsigned char>(1407, 0xEE));
   EXPECT_EQ(GetAdaptersInfo(nullptr, nullptr), static_cast<ULONG>(ERROR_INVALID_PARAMETER));
-  EXPECT_EQ(standin::Calls()[0].args, (std::vector<std::string>{"null", "0"}));
-  EXPECT_EQ(standin::Calls()[1].args, (std::vector<std::string>{"ptr", "1407"}));
+  EXPECT_EQ(test_harness::Calls()[0].args, (std::vector<std::string>{"null", "0"}));
+  EXPECT_EQ(test_harness::Calls()[1].args, (std::vector<std::string>{"ptr", "1407"}));
 }
 
 TEST_F(AdapterListStandinTest, NoAdaptersAnswerNoDataAndAFaultAnswersItsCode) {
@@ -63,7 +63,7 @@ TEST_F(AdapterListStandinTest, NoAdaptersAnswerNoDataAndAFaultAnswersItsCode) {
   std::vector<unsigned char> buffer(704);
   EXPECT_EQ(GetAdaptersInfo(reinterpret_cast<IP_ADAPTER_INFO*>(buffer.data()), &size),
             static_cast<ULONG>(ERROR_NO_DATA));
-  standin::FailEvery("GetAdaptersInfo", 31);
+  test_harness::FailEvery("GetAdaptersInfo", 31);
   EXPECT_EQ(GetAdaptersInfo(nullptr, &size), 31u);
 }
 

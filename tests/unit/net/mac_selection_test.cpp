@@ -10,8 +10,8 @@
 
 #include "net_machine.h"
 #include "probe/velquor_probe.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace nettest;
@@ -34,7 +34,7 @@ std::string RunHdGetMacAddr() {
 
 }  // namespace
 
-class MacSelectionTest : public StandinTest {};
+class MacSelectionTest : public PlatformTest {};
 
 TEST_F(MacSelectionTest, ThePrimarySelectionTakesTheFirstWiredPciAdapterElseTheLastWirelessOne) {
   const SelectionCase cases[] = {
@@ -95,7 +95,7 @@ TEST_F(MacSelectionTest, ThePrimarySelectionTakesTheFirstWiredPciAdapterElseTheL
     Use(m.machine);
     EXPECT_EQ(RunHdGetMacAddr(), c.mac) << c.what;
     EXPECT_EQ(RegistryTrace(), c.trace) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 }
 
@@ -161,7 +161,7 @@ TEST_F(MacSelectionTest, ThePrimarySelectionReadsUpToSixteenRecordsInOneCallAndA
     EXPECT_EQ(RunHdGetMacAddr(), c.mac) << c.what;
     std::vector<std::vector<std::string>> adapterCalls;
     std::vector<std::string> heapSizes;
-    for (const standin::Call& call : standin::Calls()) {
+    for (const test_harness::Call& call : test_harness::Calls()) {
       if (call.name == "GetAdaptersInfo") adapterCalls.push_back(call.args);
       if (call.name == "HeapAlloc") {
         EXPECT_EQ(call.args.at(1), "0x8") << c.what << ": zero-filled";
@@ -170,8 +170,8 @@ TEST_F(MacSelectionTest, ThePrimarySelectionReadsUpToSixteenRecordsInOneCallAndA
     }
     EXPECT_EQ(adapterCalls, c.adapterCalls) << c.what;
     EXPECT_EQ(heapSizes, c.heapSizes) << c.what;
-    EXPECT_EQ(standin::CountCalls("HeapFree"), heapSizes.size()) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::CountCalls("HeapFree"), heapSizes.size()) << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 }
 
@@ -182,10 +182,10 @@ struct NoListCase {
 
 TEST_F(MacSelectionTest, WithoutAListThePrimarySelectionGivesAConstantEmptyTextAndLeavesTheField) {
   const NoListCase cases[] = {
-      {"the first buffer is refused", [] { standin::FailOccurrence("HeapAlloc", 1, 8); }},
-      {"the second buffer is refused", [] { standin::FailOccurrence("HeapAlloc", 2, 8); }},
-      {"the first GetAdaptersInfo fails", [] { standin::FailOccurrence("GetAdaptersInfo", 1, 31); }},
-      {"the second GetAdaptersInfo fails", [] { standin::FailOccurrence("GetAdaptersInfo", 2, 31); }},
+      {"the first buffer is refused", [] { test_harness::FailOccurrence("HeapAlloc", 1, 8); }},
+      {"the second buffer is refused", [] { test_harness::FailOccurrence("HeapAlloc", 2, 8); }},
+      {"the first GetAdaptersInfo fails", [] { test_harness::FailOccurrence("GetAdaptersInfo", 1, 31); }},
+      {"the second GetAdaptersInfo fails", [] { test_harness::FailOccurrence("GetAdaptersInfo", 2, 31); }},
   };
   for (const NoListCase& c : cases) {
     // Seventeen records: one more than the first buffer holds.
@@ -200,7 +200,7 @@ TEST_F(MacSelectionTest, WithoutAListThePrimarySelectionGivesAConstantEmptyTextA
     EXPECT_NE(text, probe.MacAddress) << c.what;
     EXPECT_STREQ(probe.MacAddress, "KEPT") << c.what;
     EXPECT_EQ(RegistryTrace(), Lines{}) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
   // With a list, the field itself comes back, also when nothing qualified.
   NetMachine m;
@@ -259,7 +259,7 @@ TEST_F(MacSelectionTest, TheFallbackStopsAtTheFirstPciOrPhysicalAdapterWritingEa
     EXPECT_EQ(probe.ReadPhysicalMacAddress(), probe.MacAddress) << c.what;
     EXPECT_STREQ(probe.MacAddress, c.mac.c_str()) << c.what;
     EXPECT_EQ(RegistryTrace(), c.trace) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 }
 
@@ -282,25 +282,25 @@ TEST_F(MacSelectionTest, TheFallbackAsksForTheSizeFirstWithoutABuffer) {
     EXPECT_STREQ(probe.MacAddress, c.mac.c_str()) << c.what;
     std::vector<std::vector<std::string>> adapterCalls;
     std::vector<std::string> heapSizes;
-    for (const standin::Call& call : standin::Calls()) {
+    for (const test_harness::Call& call : test_harness::Calls()) {
       if (call.name == "GetAdaptersInfo") adapterCalls.push_back(call.args);
       if (call.name == "HeapAlloc") heapSizes.push_back(call.args.at(2));
     }
     EXPECT_EQ(adapterCalls, c.adapterCalls) << c.what;
     EXPECT_EQ(heapSizes, c.heapSizes) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 
   // A refused buffer: the second call goes without one and the field stays.
   NetMachine m;
   m.Adapter(kA).Pci(kA);
   Use(m.machine);
-  standin::FailEvery("HeapAlloc", 8);
+  test_harness::FailEvery("HeapAlloc", 8);
   CVelquor probe;
   std::strcpy(probe.MacAddress, "KEPT");
   EXPECT_STREQ(probe.ReadPhysicalMacAddress(), "KEPT");
   std::vector<std::vector<std::string>> adapterCalls;
-  for (const standin::Call& call : standin::Calls()) {
+  for (const test_harness::Call& call : test_harness::Calls()) {
     if (call.name == "GetAdaptersInfo") adapterCalls.push_back(call.args);
   }
   EXPECT_EQ(adapterCalls, (std::vector<std::vector<std::string>>{{"null", "0"}, {"null", "704"}}));
@@ -337,32 +337,32 @@ TEST_F(MacSelectionTest, AFailureOfEachPlatformCallInTurnLeaksNothing) {
   for (const FaultRun& r : runs) {
     Use(EveryStep().machine);
     EXPECT_EQ(r.run(), r.clean) << r.what;
-    const size_t calls = standin::Calls().size();
+    const size_t calls = test_harness::Calls().size();
     // Every step of the walk is there to fail (one opening of the
     // connections key serves all adapters).
     ASSERT_GT(calls, 15u) << r.what;
     for (size_t k = 1; k <= calls; ++k) {
       Use(EveryStep().machine);
-      standin::FailCallNumber(k, 31);
+      test_harness::FailCallNumber(k, 31);
       const std::string mac = r.run();
-      const auto all = standin::Calls();
+      const auto all = test_harness::Calls();
       ASSERT_GE(all.size(), k) << r.what << " call " << k;
       EXPECT_TRUE(all[k - 1].failed) << r.what << " call " << k;
       EXPECT_NE(std::find(possible.begin(), possible.end(), mac), possible.end())
           << r.what << " with call " << k << " (" << all[k - 1].name << ") failing gave " << mac;
-      EXPECT_EQ(standin::Outstanding(), "") << r.what << " with call " << k << " (" << all[k - 1].name
+      EXPECT_EQ(test_harness::Outstanding(), "") << r.what << " with call " << k << " (" << all[k - 1].name
                                             << ") failing";
     }
   }
 }
 
 TEST_F(MacSelectionTest, TheSampleDesktopGivesItsWiredPciAdapter) {
-  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json")));
   EXPECT_EQ(RunHdGetMacAddr(), "00-1A-2B-3C-4D-5E");
   const std::string wired = "{3F1A2B4C-5D6E-4F70-8192-A3B4C5D6E7F8}";
   EXPECT_EQ(RegistryTrace(), ConnectionWalk(AskedPciAndSubType(wired)));
 
-  standin::Reset();
+  test_harness::Reset();
   CVelquor probe;
   EXPECT_STREQ(probe.ReadPhysicalMacAddress(), "00-1A-2B-3C-4D-5E");
   EXPECT_EQ(RegistryTrace(), ConnectionWalk(AskedPci(wired)));
@@ -374,7 +374,7 @@ TEST_F(MacSelectionTest, OddRegistryValuesAreReadWithinTheirBuffers) {
   // refuses opening is no PCI connection; a class key without a readable
   // count is scanned over 0000 to 0099, where 0042 names the first adapter
   // in other letter case.
-  Use(standin::LoadProfileFile(ProfilePath("fixtures/net-odd-registry-values.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("fixtures/net-odd-registry-values.json")));
   const std::string b = "{B1E2B3C4-0000-4000-8000-00000000000B}";
   const std::string a = "{A1E2B3C4-0000-4000-8000-00000000000A}";
   const std::string c = "{C1E2B3C4-0000-4000-8000-00000000000C}";
@@ -382,7 +382,7 @@ TEST_F(MacSelectionTest, OddRegistryValuesAreReadWithinTheirBuffers) {
   EXPECT_EQ(RegistryTrace(),
             ConnectionWalk(Join({NotAnswered(b), AskedPciAndSubType(a), AskedPciAndSubType(c)})));
 
-  standin::Reset();
+  test_harness::Reset();
   CVelquor probe;
   EXPECT_STREQ(probe.ReadPhysicalMacAddress(), "02-0B-0B-0B-0B-0B");
   Lines scan;
@@ -435,11 +435,11 @@ TEST_F(MacSelectionTest, OneOpeningOfTheConnectionsKeyServesTheWholeWalk) {
     }
     Use(m.machine);
     EXPECT_EQ(RunHdGetMacAddr(), "") << c.what;
-    EXPECT_EQ(standin::CountCalls("RegOpenKeyExA"), c.opens) << c.what;
-    EXPECT_EQ(standin::CountCalls("RegCloseKey"), c.closes) << c.what;
-    EXPECT_EQ(standin::CountCalls("RegQueryValueExA"), c.queries) << c.what;
-    EXPECT_EQ(standin::CountCalls("wsprintfA"), 0u) << c.what;
-    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), c.list == 0 ? 0u : 1u) << c.what;
-    EXPECT_EQ(standin::Calls().size(), c.list + c.opens + c.closes + c.queries) << c.what << ": and the list's calls";
+    EXPECT_EQ(test_harness::CountCalls("RegOpenKeyExA"), c.opens) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("RegCloseKey"), c.closes) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("RegQueryValueExA"), c.queries) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("wsprintfA"), 0u) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("GetAdaptersInfo"), c.list == 0 ? 0u : 1u) << c.what;
+    EXPECT_EQ(test_harness::Calls().size(), c.list + c.opens + c.closes + c.queries) << c.what << ": and the list's calls";
   }
 }

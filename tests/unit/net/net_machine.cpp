@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace nettest {
 
@@ -14,8 +14,8 @@ uint8_t Digit(const std::string& name) {
   return static_cast<uint8_t>(c >= 'A' ? c - 'A' + 10 : c - '0');
 }
 
-standin::AdapterModel MakeAdapter(const std::string& name, uint32_t type) {
-  standin::AdapterModel a;
+linux_platform::AdapterModel MakeAdapter(const std::string& name, uint32_t type) {
+  linux_platform::AdapterModel a;
   a.name = name;
   a.description = "adapter " + name;
   for (int i = 0; i < 8; ++i) a.address[i] = static_cast<uint8_t>(i * 16 + Digit(name));
@@ -32,7 +32,7 @@ std::string Alias(const std::string& path) {
 }  // namespace
 
 NetMachine& NetMachine::Adapter(const std::string& name, uint32_t type, uint32_t address_length) {
-  standin::AdapterModel a = MakeAdapter(name, type);
+  linux_platform::AdapterModel a = MakeAdapter(name, type);
   a.address_length = address_length;
   machine.network.adapters.push_back(a);
   return *this;
@@ -40,7 +40,7 @@ NetMachine& NetMachine::Adapter(const std::string& name, uint32_t type, uint32_t
 
 NetMachine& NetMachine::AdapterWithAddress(const std::string& name, std::vector<uint8_t> address, uint32_t type,
                                            uint32_t address_length) {
-  standin::AdapterModel a = MakeAdapter(name, type);
+  linux_platform::AdapterModel a = MakeAdapter(name, type);
   a.address = {};
   for (size_t i = 0; i < address.size() && i < 8; ++i) a.address[i] = address[i];
   a.address_length = address_length;
@@ -53,25 +53,25 @@ NetMachine& NetMachine::AdapterAddedLater(const std::string& name, uint32_t type
   return *this;
 }
 
-standin::RegistryKey& NetMachine::Connection(const std::string& name) {
+linux_platform::RegistryKey& NetMachine::Connection(const std::string& name) {
   return machine.registry.local_machine.Key(kNetworkKey).Key(name + "\\Connection");
 }
 
 NetMachine& NetMachine::Pci(const std::string& name, std::optional<uint32_t> subType) {
-  standin::RegistryKey& c = Connection(name);
+  linux_platform::RegistryKey& c = Connection(name);
   c.SetText("PnpInstanceID", "PCI\\VEN_8086&DEV_15BC&SUBSYS_15BC8086&REV_10\\3&11583659&0&FE");
   if (subType) c.SetNumber("MediaSubType", *subType);
   return *this;
 }
 
 NetMachine& NetMachine::NotPci(const std::string& name, std::optional<uint32_t> subType) {
-  standin::RegistryKey& c = Connection(name);
+  linux_platform::RegistryKey& c = Connection(name);
   c.SetText("PnpInstanceID", "USB\\VID_0BDA&PID_8153\\000001000000");
   if (subType) c.SetNumber("MediaSubType", *subType);
   return *this;
 }
 
-standin::RegistryKey& NetMachine::ClassKey() { return machine.registry.local_machine.Key(kClassKey); }
+linux_platform::RegistryKey& NetMachine::ClassKey() { return machine.registry.local_machine.Key(kClassKey); }
 
 NetMachine& NetMachine::Instance(const std::string& number, const std::string& instanceId,
                                  uint32_t characteristics) {
@@ -81,7 +81,7 @@ NetMachine& NetMachine::Instance(const std::string& number, const std::string& i
 
 std::vector<std::string> RegistryTrace() {
   std::vector<std::string> lines;
-  for (const standin::Call& c : standin::Calls()) {
+  for (const test_harness::Call& c : test_harness::Calls()) {
     const auto& a = c.args;
     if (c.name == "RegOpenKeyExA") {
       EXPECT_EQ(a.at(2), "0") << "options of call " << c.number;

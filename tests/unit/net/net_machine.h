@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 namespace nettest {
 
@@ -33,18 +33,18 @@ class NetMachine {
   NetMachine& AdapterWithAddress(const std::string& name, std::vector<uint8_t> address, uint32_t type,
                                  uint32_t address_length);
   // The adapter's "Connection" key, made where missing.
-  standin::RegistryKey& Connection(const std::string& name);
+  linux_platform::RegistryKey& Connection(const std::string& name);
   // A connection on a PCI bus; with a "MediaSubType" number when given.
   NetMachine& Pci(const std::string& name, std::optional<uint32_t> subType = std::nullopt);
   // A connection that is not a PCI device (a software or USB device).
   NetMachine& NotPci(const std::string& name, std::optional<uint32_t> subType = std::nullopt);
   // A numbered driver instance under the class key.
   NetMachine& Instance(const std::string& number, const std::string& instanceId, uint32_t characteristics);
-  standin::RegistryKey& ClassKey();
+  linux_platform::RegistryKey& ClassKey();
   // Adapters the list gains after its first read.
   NetMachine& AdapterAddedLater(const std::string& name, uint32_t type = 6);
 
-  standin::Machine machine;
+  linux_platform::Machine machine;
 };
 
 // The run's registry calls, one line each:

@@ -9,14 +9,14 @@
 #include "net/physical_instance_scan.h"
 #include "net_machine.h"
 #include "probe/velquor_probe.h"
-#include "standin/control.h"
-#include "standin_fixture.h"
+#include "test_harness/control.h"
+#include "platform_fixture.h"
 
 using namespace nettest;
 
 namespace {
 
-class PhysicalInstanceScanTest : public StandinTest {};
+class PhysicalInstanceScanTest : public PlatformTest {};
 
 std::string Lower(std::string text) {
   for (char& c : text) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
@@ -77,7 +77,7 @@ TEST_F(PhysicalInstanceScanTest, AnswersEveryQuestionAsTheScanPerAdapterDoes) {
       for (const std::string& name : order) expected[name] = probe.IsPhysicalAdapter(name.c_str());
     }
     for (const auto& order : orders) {
-      standin::Reset();
+      test_harness::Reset();
       {
         PhysicalInstanceScan scan;
         for (const std::string& name : order) {
@@ -85,12 +85,12 @@ TEST_F(PhysicalInstanceScanTest, AnswersEveryQuestionAsTheScanPerAdapterDoes) {
         }
       }
       std::map<std::string, int> opened;
-      for (const standin::Call& call : standin::Calls()) {
+      for (const test_harness::Call& call : test_harness::Calls()) {
         if (call.name == "RegOpenKeyExA") ++opened[call.args.at(1)];
       }
       for (const auto& [path, times] : opened) EXPECT_EQ(times, 1) << c.what << ": " << path << " opened again";
-      EXPECT_LE(standin::CountCalls("RegQueryInfoKeyA"), 1u) << c.what;
-      EXPECT_EQ(standin::Outstanding(), "") << c.what;
+      EXPECT_LE(test_harness::CountCalls("RegQueryInfoKeyA"), 1u) << c.what;
+      EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
     }
   }
 }
@@ -105,13 +105,13 @@ TEST_F(PhysicalInstanceScanTest, AQuestionReadsOnlyAsFarAsItNeeds) {
   // The first instance answered: the class key stays open for the next
   // question, and nothing further has been read.
   EXPECT_EQ(RegistryTrace(), Join({{"open HKLM CLASS", "count key:1"}, InstancePhysical("0000")}));
-  standin::Reset();
+  test_harness::Reset();
   EXPECT_TRUE(scan.NamesPhysicalAdapter(probe, kC.c_str()));
   EXPECT_EQ(RegistryTrace(), Join({InstanceFlagsRead("0001"), InstancePhysical("0002"), {"close key:1"}}));
   // kA's name is compared, then the read goes on; kC's as well.
-  EXPECT_EQ(standin::CountCalls("lstrcmpiA"), 2u);
-  standin::Reset();
+  EXPECT_EQ(test_harness::CountCalls("lstrcmpiA"), 2u);
+  test_harness::Reset();
   EXPECT_FALSE(scan.NamesPhysicalAdapter(probe, kB.c_str()));
   EXPECT_EQ(RegistryTrace(), Lines{});
-  EXPECT_EQ(standin::CountCalls("lstrcmpiA"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("lstrcmpiA"), 2u);
 }

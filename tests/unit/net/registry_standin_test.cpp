@@ -6,16 +6,16 @@
 
 #include "net_machine.h"
 #include "platform_api.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 
 using namespace nettest;
 
 namespace {
 
-standin::Machine Tree() {
-  standin::Machine m;
-  standin::RegistryKey& net = m.registry.local_machine.Key(kNetworkKey);
+linux_platform::Machine Tree() {
+  linux_platform::Machine m;
+  linux_platform::RegistryKey& net = m.registry.local_machine.Key(kNetworkKey);
   net.Key("{A}\\Connection")
       .SetText("PnpInstanceID", "PCI\\VEN_8086")
       .SetNumber("MediaSubType", 2)
@@ -36,7 +36,7 @@ HKEY Open(HKEY parent, const std::string& path) {
 
 }  // namespace
 
-class RegistryStandinTest : public StandinTest {
+class RegistryStandinTest : public PlatformTest {
  protected:
   void SetUp() override { Use(Tree()); }
 };
@@ -44,12 +44,12 @@ class RegistryStandinTest : public StandinTest {
 TEST_F(RegistryStandinTest, OpensKeysByPathInAnyLetterCaseAndCountsThem) {
   HKEY net = Open(HKEY_LOCAL_MACHINE, "system\\CURRENTCONTROLSET\\control\\network\\{4d36e972-e325-11ce-bfc1-08002be10318}");
   HKEY connection = Open(net, "{a}\\connection");
-  EXPECT_EQ(standin::Counter(standin::Resource::RegistryKey).acquired, 2u);
-  EXPECT_EQ(standin::Outstanding(), "registry key: 2 outstanding\n");
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::RegistryKey).acquired, 2u);
+  EXPECT_EQ(test_harness::Outstanding(), "registry key: 2 outstanding\n");
   EXPECT_EQ(RegCloseKey(connection), ERROR_SUCCESS);
   EXPECT_EQ(RegCloseKey(net), ERROR_SUCCESS);
-  EXPECT_EQ(standin::Outstanding(), "");
-  const auto calls = standin::Calls();
+  EXPECT_EQ(test_harness::Outstanding(), "");
+  const auto calls = test_harness::Calls();
   ASSERT_EQ(calls.size(), 4u);
   EXPECT_EQ(calls[0].args, (std::vector<std::string>{"HKLM",
                                                      "system\\CURRENTCONTROLSET\\control\\network\\"
@@ -96,19 +96,19 @@ TEST_F(RegistryStandinTest, AnOpenThatFailsAnswersThePlatformsCodeAndHoldsNothin
   HKEY key = nullptr;
   EXPECT_EQ(RegOpenKeyExA(reinterpret_cast<HKEY>(0x5008), "x", 0, KEY_READ, &key), ERROR_INVALID_HANDLE);
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
-  standin::FailEvery("RegOpenKeyExA", 31);
+  test_harness::FailEvery("RegOpenKeyExA", 31);
   EXPECT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, "SYSTEM", 0, KEY_READ, &key), 31);
-  EXPECT_EQ(standin::Counter(standin::Resource::RegistryKey).acquired, 1u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::RegistryKey).acquired, 1u);
 }
 
 TEST_F(RegistryStandinTest, ClosingGivesTheKeyBackEvenWhenTheCallIsMadeToFail) {
   EXPECT_EQ(RegCloseKey(HKEY_LOCAL_MACHINE), ERROR_SUCCESS);
   HKEY key = Open(HKEY_LOCAL_MACHINE, "SYSTEM");
-  standin::FailOccurrence("RegCloseKey", 2, 31);
+  test_harness::FailOccurrence("RegCloseKey", 2, 31);
   EXPECT_EQ(RegCloseKey(key), 31);
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
   EXPECT_EQ(RegCloseKey(key), ERROR_INVALID_HANDLE);
-  EXPECT_EQ(standin::Counter(standin::Resource::RegistryKey).released, 1u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::RegistryKey).released, 1u);
 }
 
 struct ValueCase {
@@ -160,7 +160,7 @@ TEST_F(RegistryStandinTest, AValueIsReadWithinTheCallersSize) {
             ERROR_INVALID_HANDLE);
   RegCloseKey(connection);
   RegCloseKey(net);
-  EXPECT_EQ(standin::Calls()[2].args,
+  EXPECT_EQ(test_harness::Calls()[2].args,
             (std::vector<std::string>{"key:2", "PnpInstanceID", "null", "ptr", "ptr", "260"}));
 }
 
@@ -190,18 +190,18 @@ TEST_F(RegistryStandinTest, TheSubkeyCountIsGivenUnlessTheModelSaysItCannotBeRea
 }
 
 TEST(RegistryProfile, DescribesTheTreeWithTextsNumbersBytesAndRefusals) {
-  const standin::Machine m = standin::LoadProfileFile(ProfilePath("fixtures/net-odd-registry-values.json"));
-  const standin::RegistryKey& root = m.registry.local_machine;
-  const standin::RegistryKey* net = root.FindSubkey("SYSTEM");
+  const linux_platform::Machine m = linux_platform::LoadProfileFile(ProfilePath("fixtures/net-odd-registry-values.json"));
+  const linux_platform::RegistryKey& root = m.registry.local_machine;
+  const linux_platform::RegistryKey* net = root.FindSubkey("SYSTEM");
   ASSERT_NE(net, nullptr);
   net = net->FindSubkey("currentcontrolset")->FindSubkey("Control")->FindSubkey("Network");
   ASSERT_NE(net, nullptr);
-  const standin::RegistryKey* a =
+  const linux_platform::RegistryKey* a =
       net->FindSubkey("{4D36E972-E325-11CE-BFC1-08002BE10318}")
           ->FindSubkey("{A1E2B3C4-0000-4000-8000-00000000000A}")
           ->FindSubkey("Connection");
   ASSERT_NE(a, nullptr);
-  const standin::RegistryValue* id = a->FindValue("PnpInstanceID");
+  const linux_platform::RegistryValue* id = a->FindValue("PnpInstanceID");
   ASSERT_NE(id, nullptr);
   EXPECT_EQ(id->type, 1u);
   ASSERT_EQ(id->data.size(), 260u);
@@ -210,8 +210,8 @@ TEST(RegistryProfile, DescribesTheTreeWithTextsNumbersBytesAndRefusals) {
   EXPECT_EQ(a->FindValue("MediaSubType")->type, 3u);
   EXPECT_EQ(a->FindValue("MediaSubType")->data, (std::vector<uint8_t>{2}));
 
-  standin::Machine sample = standin::LoadProfileFile(ProfilePath("sample-desktop.json"));
-  const standin::RegistryKey& wired = sample.registry.local_machine.Key(kNetworkKey + "\\{3F1A2B4C-5D6E-4F70-8192-A3B4C5D6E7F8}\\Connection");
+  linux_platform::Machine sample = linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json"));
+  const linux_platform::RegistryKey& wired = sample.registry.local_machine.Key(kNetworkKey + "\\{3F1A2B4C-5D6E-4F70-8192-A3B4C5D6E7F8}\\Connection");
   EXPECT_EQ(wired.FindValue("MediaSubType")->data, (std::vector<uint8_t>{1, 0, 0, 0}));
   EXPECT_EQ(wired.FindValue("MediaSubType")->type, 4u);
   const std::string pnp = "PCI\\VEN_8086&DEV_15BC&SUBSYS_15BC8086&REV_10\\3&11583659&0&FE";
@@ -251,9 +251,9 @@ TEST(RegistryProfile, RefusesABadTreeNamingTheKey) {
   };
   for (const BadRegistry& c : cases) {
     try {
-      standin::LoadProfileText(c.text, "bad.json");
+      linux_platform::LoadProfileText(c.text, "bad.json");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
+    } catch (const linux_platform::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
   }

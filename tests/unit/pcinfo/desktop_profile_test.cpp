@@ -3,22 +3,22 @@
 #include <gtest/gtest.h>
 
 #include "report_machines.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 
 using namespace report_test;
 
-class DesktopProfileTest : public StandinTest {};
+class DesktopProfileTest : public PlatformTest {};
 
 TEST_F(DesktopProfileTest, TheSampleDesktopGivesTheTypicalReport) {
-  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json")));
   const std::string report = Report();
   EXPECT_EQ(report.rfind("Screen resolution: 1920*1080\n64 bits\n", 0), 0u) << report;
   EXPECT_NE(report.find("\nNVIDIA GeForce GTX 1660\nHard disk, total space:931.5GB, free space:402.3GB\n"),
             std::string::npos)
       << report;
   EXPECT_EQ(report.substr(report.size() - 40), "LAN\nIntel(R) Ethernet Connection I219-V\n");
-  const standin::Machine m = standin::CurrentMachine();
+  const linux_platform::Machine m = linux_platform::CurrentMachine();
   ASSERT_EQ(m.desktop.wlan.interfaces.size(), 1u);
   ASSERT_EQ(m.desktop.wlan.interfaces[0].networks.size(), 1u);
   EXPECT_EQ(m.desktop.wlan.interfaces[0].guid.data1, 0x9E8D7C6Bu);
@@ -26,7 +26,7 @@ TEST_F(DesktopProfileTest, TheSampleDesktopGivesTheTypicalReport) {
 }
 
 TEST_F(DesktopProfileTest, TheWirelessLaptopFixtureGivesWlanAndItsFirstNetwork) {
-  Use(standin::LoadProfileFile(ProfilePath("fixtures/report-wireless-laptop.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("fixtures/report-wireless-laptop.json")));
   const std::string report = Report();
   EXPECT_EQ(report.rfind("Screen resolution: 2560*1440\n64 bits\nIntel(R) Iris(R) Xe Graphics\n"
                          "Hard disk, total space:1031.3GB, free space:981.3GB\n",
@@ -34,7 +34,7 @@ TEST_F(DesktopProfileTest, TheWirelessLaptopFixtureGivesWlanAndItsFirstNetwork) 
             0u)
       << report;
   EXPECT_EQ(report.substr(report.size() - 15), "WLAN\nCafeGuest\n");
-  const standin::Machine m = standin::CurrentMachine();
+  const linux_platform::Machine m = linux_platform::CurrentMachine();
   ASSERT_EQ(m.desktop.drives.size(), 4u);
   EXPECT_EQ(m.desktop.drives[2].type, 5u);
   EXPECT_FALSE(m.desktop.drives[2].readable);
@@ -44,16 +44,16 @@ TEST_F(DesktopProfileTest, TheWirelessLaptopFixtureGivesWlanAndItsFirstNetwork) 
 }
 
 TEST_F(DesktopProfileTest, AServerWithoutTheWlanLibraryGivesWlanWithNoSsid) {
-  Use(standin::LoadProfileFile(ProfilePath("fixtures/report-server-without-wlan-library.json")));
-  EXPECT_FALSE(standin::CurrentMachine().desktop.wlan.library_present);
+  Use(linux_platform::LoadProfileFile(ProfilePath("fixtures/report-server-without-wlan-library.json")));
+  EXPECT_FALSE(linux_platform::CurrentMachine().desktop.wlan.library_present);
   const std::string report = Report();
   EXPECT_EQ(report.substr(report.size() - 7), "\n\nWLAN\n") << report;
   size_t wlan_loads = 0;
-  for (const standin::Call& call : standin::Calls()) {
+  for (const test_harness::Call& call : test_harness::Calls()) {
     wlan_loads += call.name == "LoadLibraryExA" && call.args[0] == "wlanapi.dll";
   }
   EXPECT_EQ(wlan_loads, 1u);
-  EXPECT_EQ(standin::CountCalls("WlanOpenHandle"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("WlanOpenHandle"), 0u);
 }
 
 TEST_F(DesktopProfileTest, RefusesABadDesktopSectionNamingTheKey) {
@@ -91,9 +91,9 @@ TEST_F(DesktopProfileTest, RefusesABadDesktopSectionNamingTheKey) {
   };
   for (const auto& c : cases) {
     try {
-      standin::LoadProfileText(c.text, "bad.json");
+      linux_platform::LoadProfileText(c.text, "bad.json");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
+    } catch (const linux_platform::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
   }

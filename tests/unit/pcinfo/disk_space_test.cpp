@@ -4,18 +4,18 @@
 
 #include "probe/velquor_probe.h"
 #include "report_machines.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 using namespace report_test;
 
-class DiskSpaceTest : public StandinTest {
+class DiskSpaceTest : public PlatformTest {
  protected:
   static std::string Section() {
     CVelquor probe;
     return SectionText(1024, [&](char* s) { probe.AppendDiskSpace(s); });
   }
-  static void UseDrives(std::vector<standin::DriveModel> drives, std::vector<standin::DriveModel> later = {}) {
-    standin::Machine m;
+  static void UseDrives(std::vector<linux_platform::DriveModel> drives, std::vector<linux_platform::DriveModel> later = {}) {
+    linux_platform::Machine m;
     m.desktop.drives = std::move(drives);
     m.desktop.drives_added_after_first_query = std::move(later);
     Use(m);
@@ -46,16 +46,16 @@ TEST_F(DiskSpaceTest, TheSumIsSinglePrecision) {
   // One drive of 2^24GB and 25 of 0.5GB. Floats are 2 apart at 2^24, so
   // each 0.5 added in single precision rounds back to 2^24; a sum in double
   // precision would print 16777228.5GB.
-  std::vector<standin::DriveModel> drives;
+  std::vector<linux_platform::DriveModel> drives;
   drives.push_back(Drive('A', 3, 1ULL << 54, 1ULL << 54));  // 2^24 GB
   for (char letter = 'B'; letter <= 'Z'; ++letter) drives.push_back(Drive(letter, 3, 1ULL << 29, 1ULL << 29));
   UseDrives(drives);
   EXPECT_EQ(Section(), "Hard disk, total space:16777216.0GB, free space:16777216.0GB\n");
-  EXPECT_EQ(standin::CountCalls("GetDiskFreeSpaceExA"), 26u);
+  EXPECT_EQ(test_harness::CountCalls("GetDiskFreeSpaceExA"), 26u);
 }
 
 TEST_F(DiskSpaceTest, TheFreeFigureIsWhatTheCallerMayUseUnderItsQuota) {
-  standin::DriveModel c = Drive('C', 3, 1073741824ULL * 100, 1073741824ULL * 10);
+  linux_platform::DriveModel c = Drive('C', 3, 1073741824ULL * 100, 1073741824ULL * 10);
   c.total_free_bytes = 1073741824ULL * 90;
   UseDrives({c});
   EXPECT_EQ(Section(), "Hard disk, total space:100.0GB, free space:10.0GB\n");
@@ -64,7 +64,7 @@ TEST_F(DiskSpaceTest, TheFreeFigureIsWhatTheCallerMayUseUnderItsQuota) {
 TEST_F(DiskSpaceTest, WithoutAFixedDriveTheLineSaysZero) {
   UseDrives({Drive('A', 2, 1ULL << 30, 1ULL << 30), Drive('D', 5, 1ULL << 32, 0)});
   EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
-  EXPECT_EQ(standin::CountCalls("GetDiskFreeSpaceExA"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("GetDiskFreeSpaceExA"), 0u);
 }
 
 TEST_F(DiskSpaceTest, ASizeBelowFourIsStillAskedForTwiceAndListsNoDrive) {
@@ -73,25 +73,25 @@ TEST_F(DiskSpaceTest, ASizeBelowFourIsStillAskedForTwiceAndListsNoDrive) {
   EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
   EXPECT_EQ(ArgsOf("GetLogicalDriveStringsA"), (std::vector<std::vector<std::string>>{{"0", "null"}, {"1", "ptr"}}));
   EXPECT_EQ(ArgsOf("HeapAlloc"), (std::vector<std::vector<std::string>>{{"ptr", "0x8", "1"}}));
-  EXPECT_EQ(standin::CountCalls("HeapFree"), 1u);
-  EXPECT_EQ(standin::CountCalls("GetDriveTypeA"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("HeapFree"), 1u);
+  EXPECT_EQ(test_harness::CountCalls("GetDriveTypeA"), 0u);
 
   // A first call that fails answers the size 0: a buffer of 0 bytes is
   // offered to the second call all the same, and no drive is looked at.
   UseDrives({Drive('C', 3, 1ULL << 30, 1ULL << 30)});
-  standin::FailOccurrence("GetLogicalDriveStringsA", 1, 8);
+  test_harness::FailOccurrence("GetLogicalDriveStringsA", 1, 8);
   EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
   EXPECT_EQ(ArgsOf("GetLogicalDriveStringsA"), (std::vector<std::vector<std::string>>{{"0", "null"}, {"0", "ptr"}}));
   EXPECT_EQ(ArgsOf("HeapAlloc"), (std::vector<std::vector<std::string>>{{"ptr", "0x8", "0"}}));
-  EXPECT_EQ(standin::CountCalls("GetDriveTypeA"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("GetDriveTypeA"), 0u);
 }
 
 TEST_F(DiskSpaceTest, AFixedDriveWhoseSpaceCannotBeReadAddsNothing) {
-  standin::DriveModel unreadable = Drive('C', 3, 1ULL << 40, 1ULL << 40);
+  linux_platform::DriveModel unreadable = Drive('C', 3, 1ULL << 40, 1ULL << 40);
   unreadable.readable = false;
   UseDrives({unreadable, Drive('E', 3, 3ULL << 30, 1ULL << 30)});
   EXPECT_EQ(Section(), "Hard disk, total space:3.0GB, free space:1.0GB\n");
-  EXPECT_EQ(standin::CountCalls("GetDiskFreeSpaceExA"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("GetDiskFreeSpaceExA"), 2u);
 }
 
 TEST_F(DiskSpaceTest, ADriveAddedBetweenTheTwoListCallsLeavesNoDriveCounted) {
@@ -100,7 +100,7 @@ TEST_F(DiskSpaceTest, ADriveAddedBetweenTheTwoListCallsLeavesNoDriveCounted) {
   UseDrives({Drive('C', 3, 1ULL << 30, 1ULL << 30)}, {Drive('F', 2, 1ULL << 30, 1ULL << 30)});
   EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
   EXPECT_EQ(ArgsOf("GetLogicalDriveStringsA"), (std::vector<std::vector<std::string>>{{"0", "null"}, {"5", "ptr"}}));
-  EXPECT_EQ(standin::CountCalls("GetDriveTypeA"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("GetDriveTypeA"), 0u);
   // The next report sees the grown list whole.
   EXPECT_EQ(Section(), "Hard disk, total space:1.0GB, free space:1.0GB\n");
 }
@@ -108,12 +108,12 @@ TEST_F(DiskSpaceTest, ADriveAddedBetweenTheTwoListCallsLeavesNoDriveCounted) {
 TEST_F(DiskSpaceTest, FailingListCallsOrHeapLeaveTheZeroLine) {
   for (const char* failing : {"GetLogicalDriveStringsA", "HeapAlloc"}) {
     UseDrives({Drive('C', 3, 1ULL << 30, 1ULL << 30)});
-    standin::FailEvery(failing, 8);
+    test_harness::FailEvery(failing, 8);
     EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n") << failing;
-    EXPECT_EQ(standin::CountCalls("GetDriveTypeA"), 0u) << failing;
+    EXPECT_EQ(test_harness::CountCalls("GetDriveTypeA"), 0u) << failing;
   }
   UseDrives({Drive('C', 3, 1ULL << 30, 1ULL << 30)});
-  standin::FailOccurrence("GetLogicalDriveStringsA", 2, 8);
+  test_harness::FailOccurrence("GetLogicalDriveStringsA", 2, 8);
   EXPECT_EQ(Section(), "Hard disk, total space:0.0GB, free space:0.0GB\n");
-  EXPECT_EQ(standin::CountCalls("GetDriveTypeA"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("GetDriveTypeA"), 0u);
 }

@@ -4,18 +4,18 @@
 
 #include "probe/velquor_probe.h"
 #include "report_machines.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 using namespace report_test;
 
-class DisplayAdapterTest : public StandinTest {
+class DisplayAdapterTest : public PlatformTest {
  protected:
   static std::string Section() {
     CVelquor probe;
     return SectionText(1024, [&](char* s) { probe.AppendDisplayAdapter(s); });
   }
-  static void UseDisplays(std::vector<standin::DisplayDeviceModel> displays) {
-    standin::Machine m;
+  static void UseDisplays(std::vector<linux_platform::DisplayDeviceModel> displays) {
+    linux_platform::Machine m;
     m.desktop.displays = std::move(displays);
     Use(m);
   }
@@ -35,13 +35,13 @@ TEST_F(DisplayAdapterTest, OnlyTheFirstDisplayOfTwoAddsALineAndTheWalkGoesToTheE
 }
 
 TEST_F(DisplayAdapterTest, DisplaysTenToNineteenMatchTooEachWithItsOwnLine) {
-  std::vector<standin::DisplayDeviceModel> displays;
+  std::vector<linux_platform::DisplayDeviceModel> displays;
   for (int n = 1; n <= 21; ++n) displays.push_back(Display(DisplayName(n), "Adapter " + std::to_string(n)));
   UseDisplays(displays);
   std::string expected = "Adapter 1\n";
   for (int n = 10; n <= 19; ++n) expected += "Adapter " + std::to_string(n) + "\n";
   EXPECT_EQ(Section(), expected);
-  EXPECT_EQ(standin::CountCalls("EnumDisplayDevicesA"), 22u);
+  EXPECT_EQ(test_harness::CountCalls("EnumDisplayDevicesA"), 22u);
 }
 
 TEST_F(DisplayAdapterTest, BothSpellingsOfTheNameMatchButNoOther) {
@@ -59,7 +59,7 @@ TEST_F(DisplayAdapterTest, AFullLengthAdapterNameIsCutSoTheLineStillEnds) {
 }
 
 TEST_F(DisplayAdapterTest, ManyLongLinesStayWithinTheSectionAsWholeLines) {
-  std::vector<standin::DisplayDeviceModel> displays = {Display(DisplayName(1), std::string(127, '1'))};
+  std::vector<linux_platform::DisplayDeviceModel> displays = {Display(DisplayName(1), std::string(127, '1'))};
   for (int n = 10; n <= 19; ++n) displays.push_back(Display(DisplayName(n), std::string(127, char('A' + n - 10))));
   UseDisplays(displays);
   // 127 characters a line: eight lines (1016) fit in 1023, the other
@@ -69,7 +69,7 @@ TEST_F(DisplayAdapterTest, ManyLongLinesStayWithinTheSectionAsWholeLines) {
   const std::string section = Section();
   EXPECT_EQ(section, expected);
   EXPECT_EQ(section.size(), 1016u);
-  EXPECT_EQ(standin::CountCalls("EnumDisplayDevicesA"), 12u);
+  EXPECT_EQ(test_harness::CountCalls("EnumDisplayDevicesA"), 12u);
 }
 
 TEST_F(DisplayAdapterTest, NoMatchingDeviceOrAFailingCallLeavesTheSectionEmpty) {
@@ -78,7 +78,7 @@ TEST_F(DisplayAdapterTest, NoMatchingDeviceOrAFailingCallLeavesTheSectionEmpty) 
   UseDisplays({Display(DisplayName(2), "Second")});
   EXPECT_EQ(Section(), "");
   UseDisplays({Display(DisplayName(1), "First")});
-  standin::FailEvery("EnumDisplayDevicesA", 87);
+  test_harness::FailEvery("EnumDisplayDevicesA", 87);
   EXPECT_EQ(Section(), "");
-  EXPECT_EQ(standin::CountCalls("EnumDisplayDevicesA"), 1u);
+  EXPECT_EQ(test_harness::CountCalls("EnumDisplayDevicesA"), 1u);
 }

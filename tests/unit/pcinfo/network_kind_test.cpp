@@ -6,7 +6,7 @@
 
 #include "probe/velquor_probe.h"
 #include "report_machines.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 
 using namespace report_test;
 
@@ -17,23 +17,23 @@ const char* const kSecondGuid = "{0000B0B0-5A49-4382-9170-6F5E4D3C2B1A}";
 const char* const kClient = "handle:1073741824";
 constexpr uint32_t kModuleNotFound = 126;
 
-standin::Machine WirelessFirst(std::vector<standin::WlanInterfaceModel> interfaces) {
-  standin::Machine m;
+linux_platform::Machine WirelessFirst(std::vector<linux_platform::WlanInterfaceModel> interfaces) {
+  linux_platform::Machine m;
   m.network.adapters = {Adapter("Intel(R) Wireless-AC 9560 160MHz", 71), Adapter("Intel(R) Ethernet I219-V")};
   m.desktop.wlan.interfaces = std::move(interfaces);
   return m;
 }
 
 // `count` wired adapters, the first one's description first.
-standin::Machine WiredAdapters(size_t count) {
-  standin::Machine m;
+linux_platform::Machine WiredAdapters(size_t count) {
+  linux_platform::Machine m;
   m.network.adapters = {Adapter("Intel(R) Ethernet I219-V")};
   while (m.network.adapters.size() < count) m.network.adapters.push_back(Adapter("Hyper-V Virtual Ethernet Adapter"));
   return m;
 }
 
-standin::WlanNetworkModel RawNetwork(std::vector<uint8_t> ssid, uint32_t length) {
-  standin::WlanNetworkModel n;
+linux_platform::WlanNetworkModel RawNetwork(std::vector<uint8_t> ssid, uint32_t length) {
+  linux_platform::WlanNetworkModel n;
   n.ssid = std::move(ssid);
   n.ssid_length = length;
   return n;
@@ -41,7 +41,7 @@ standin::WlanNetworkModel RawNetwork(std::vector<uint8_t> ssid, uint32_t length)
 
 }  // namespace
 
-class NetworkKindTest : public StandinTest {
+class NetworkKindTest : public PlatformTest {
  protected:
   static std::string Section() {
     CVelquor probe;
@@ -49,7 +49,7 @@ class NetworkKindTest : public StandinTest {
   }
   static std::vector<std::string> WlanCalls() {
     std::vector<std::string> calls;
-    for (const standin::Call& c : standin::Calls()) {
+    for (const test_harness::Call& c : test_harness::Calls()) {
       if (c.name.rfind("Wlan", 0) != 0) continue;
       std::string text = c.name + "(";
       for (size_t i = 0; i < c.args.size(); ++i) text += (i ? ", " : "") + c.args[i];
@@ -67,7 +67,7 @@ TEST_F(NetworkKindTest, AWiredFirstAdapterGivesLanAndItsDescriptionFromOneCall) 
   EXPECT_EQ(ArgsOf("HeapAlloc"), (std::vector<std::vector<std::string>>{{"ptr", "0x8", "11264"}}));
   EXPECT_TRUE(WlanCalls().empty());
 
-  standin::Machine one;
+  linux_platform::Machine one;
   one.network.adapters = {Adapter("Realtek PCIe GbE Family Controller")};
   Use(one);
   EXPECT_EQ(Section(), "LAN\nRealtek PCIe GbE Family Controller\n");
@@ -79,7 +79,7 @@ TEST_F(NetworkKindTest, AWiredFirstAdapterGivesLanAndItsDescriptionFromOneCall) 
   EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "11264"}, {"ptr", "11968"}}));
   EXPECT_EQ(ArgsOf("HeapAlloc"),
             (std::vector<std::vector<std::string>>{{"ptr", "0x8", "11264"}, {"ptr", "0x8", "11968"}}));
-  EXPECT_EQ(standin::CountCalls("HeapFree"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("HeapFree"), 2u);
 }
 
 TEST_F(NetworkKindTest, OnlyTheFirstAdaptersDescriptionDecides) {
@@ -94,7 +94,7 @@ TEST_F(NetworkKindTest, OnlyTheFirstAdaptersDescriptionDecides) {
       {"Intel(R) Dual Band Wireless-AC 8265", "WLAN\nVelquorHome\n"},
   };
   for (const auto& c : cases) {
-    standin::Machine m;
+    linux_platform::Machine m;
     m.network.adapters = {Adapter(c.first, 71), Adapter("Intel(R) Wireless-AC 9560 160MHz", 71)};
     m.desktop.wlan.interfaces = {Interface(0x9E8D7C6B, {Network("VelquorHome")})};
     Use(m);
@@ -128,11 +128,11 @@ TEST_F(NetworkKindTest, WithoutANetworkInSightTheSectionIsWlanAlone) {
                          }));
   Use(WirelessFirst({}));
   EXPECT_EQ(Section(), "WLAN\n");
-  EXPECT_EQ(standin::CountCalls("WlanGetAvailableNetworkList"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("WlanGetAvailableNetworkList"), 0u);
 }
 
 TEST_F(NetworkKindTest, TheNextInterfaceIsAskedWhenOneSeesNothingOrCannotAnswer) {
-  standin::WlanInterfaceModel second = Interface(0x0000B0B0, {Network("SecondNet")});
+  linux_platform::WlanInterfaceModel second = Interface(0x0000B0B0, {Network("SecondNet")});
   Use(WirelessFirst({Interface(0x9E8D7C6B, {}), second}));
   EXPECT_EQ(Section(), "WLAN\nSecondNet\n");
   const auto lists = ArgsOf("WlanGetAvailableNetworkList");
@@ -141,14 +141,14 @@ TEST_F(NetworkKindTest, TheNextInterfaceIsAskedWhenOneSeesNothingOrCannotAnswer)
   EXPECT_EQ(lists[1][1], kSecondGuid);
 
   Use(WirelessFirst({Interface(0x9E8D7C6B, {Network("FirstNet")}), second}));
-  standin::FailOccurrence("WlanGetAvailableNetworkList", 1, 5);
+  test_harness::FailOccurrence("WlanGetAvailableNetworkList", 1, 5);
   EXPECT_EQ(Section(), "WLAN\nSecondNet\n");
-  EXPECT_EQ(standin::CountCalls("WlanFreeMemory"), 2u);  // the second network list and the interface list
+  EXPECT_EQ(test_harness::CountCalls("WlanFreeMemory"), 2u);  // the second network list and the interface list
 }
 
 TEST_F(NetworkKindTest, TheSsidIsTakenAsItsBytesSay) {
   const struct {
-    standin::WlanNetworkModel network;
+    linux_platform::WlanNetworkModel network;
     std::string section;
   } cases[] = {
       {RawNetwork({}, 0), "WLAN\n\n"},                                   // length 0: "\n" alone
@@ -165,14 +165,14 @@ TEST_F(NetworkKindTest, TheSsidIsTakenAsItsBytesSay) {
 }
 
 TEST_F(NetworkKindTest, AWlanServiceThatCannotAnswerLeavesWlanAlone) {
-  standin::Machine stopped = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
+  linux_platform::Machine stopped = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
   stopped.desktop.wlan.service_running = false;
   Use(stopped);
   EXPECT_EQ(Section(), "WLAN\n");
   EXPECT_EQ(WlanCalls(), (std::vector<std::string>{"WlanOpenHandle(1, null, ptr, ptr)"}));
 
   Use(WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})}));
-  standin::FailEvery("WlanEnumInterfaces", 5);
+  test_harness::FailEvery("WlanEnumInterfaces", 5);
   EXPECT_EQ(Section(), "WLAN\n");
   EXPECT_EQ(WlanCalls(), (std::vector<std::string>{"WlanOpenHandle(1, null, ptr, ptr)",
                                                    std::string("WlanEnumInterfaces(") + kClient + ", null, ptr)",
@@ -181,22 +181,22 @@ TEST_F(NetworkKindTest, AWlanServiceThatCannotAnswerLeavesWlanAlone) {
 
 TEST_F(NetworkKindTest, AnAdapterListThatCannotBeHadLeavesTheSectionEmpty) {
   // No adapter at all.
-  Use(standin::Machine{});
+  Use(linux_platform::Machine{});
   EXPECT_EQ(Section(), "");
   // The list grows between the two calls: the second one overflows as
   // well, and there is no third.
-  standin::Machine growing = WiredAdapters(17);
+  linux_platform::Machine growing = WiredAdapters(17);
   growing.network.adapters_added_after_first_call = {Adapter("USB Ethernet")};
   Use(growing);
   EXPECT_EQ(Section(), "");
   EXPECT_EQ(ArgsOf("GetAdaptersInfo"), (std::vector<std::vector<std::string>>{{"ptr", "11264"}, {"ptr", "11968"}}));
-  EXPECT_EQ(standin::CountCalls("HeapFree"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("HeapFree"), 2u);
   // The heap refuses the first or the second buffer.
   for (uint64_t occurrence : {1, 2}) {
     Use(WiredAdapters(17));
-    standin::FailOccurrence("HeapAlloc", occurrence, 8);
+    test_harness::FailOccurrence("HeapAlloc", occurrence, 8);
     EXPECT_EQ(Section(), "") << occurrence;
-    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), occurrence - 1) << occurrence;
+    EXPECT_EQ(test_harness::CountCalls("GetAdaptersInfo"), occurrence - 1) << occurrence;
   }
 }
 
@@ -236,38 +236,38 @@ TEST_F(NetworkKindTest, TheWlanLibraryIsLoadedFromTheSystemFolderAndFreedAfterIt
   const auto free = std::find(names.begin(), names.end(), "FreeLibrary");
   ASSERT_NE(free, names.end());
   EXPECT_EQ(*(free - 1), "WlanCloseHandle");
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, 1u);
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).released, 1u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).acquired, 1u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).released, 1u);
 
   // A wired first adapter never needs the library.
   Use(TypicalDesktop());
   EXPECT_EQ(Section(), "LAN\nIntel(R) Ethernet Connection I219-V\n");
-  EXPECT_EQ(standin::CountCalls("LoadLibraryExA"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("LoadLibraryExA"), 0u);
 }
 
 TEST_F(NetworkKindTest, WithoutTheWlanLibraryTheSectionIsWhatARefusingServiceGives) {
   // A server without its Wireless LAN Service: the library is not in the
   // system folder, whatever the adapters see.
-  standin::Machine server = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
+  linux_platform::Machine server = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
   server.desktop.wlan.library_present = false;
   Use(server);
   EXPECT_EQ(Section(), "WLAN\n");
   EXPECT_EQ(ArgsOf("LoadLibraryExA"), (std::vector<std::vector<std::string>>{kLoad}));
-  EXPECT_EQ(standin::CountCalls("GetProcAddress"), 0u);
-  EXPECT_EQ(standin::CountCalls("FreeLibrary"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("GetProcAddress"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("FreeLibrary"), 0u);
   EXPECT_TRUE(WlanCalls().empty());
-  EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, 0u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).acquired, 0u);
 
   // The same without a wireless adapter first: LAN, as ever.
   server.network.adapters = {Adapter("Intel(R) Ethernet Controller X550"), Adapter("Intel(R) Wireless-AC 9560", 71)};
   Use(server);
   EXPECT_EQ(Section(), "LAN\nIntel(R) Ethernet Controller X550\n");
-  EXPECT_EQ(standin::CountCalls("LoadLibraryExA"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("LoadLibraryExA"), 0u);
 }
 
 TEST_F(NetworkKindTest, ALibraryWithoutOneOfTheFiveCallsIsFreedAndNotUsed) {
   for (size_t missing = 0; missing < kFiveCalls.size(); ++missing) {
-    standin::Machine m = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
+    linux_platform::Machine m = WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})});
     m.desktop.wlan.missing_calls = {kFiveCalls[missing]};
     Use(m);
     EXPECT_EQ(Section(), "WLAN\n") << kFiveCalls[missing];
@@ -294,9 +294,9 @@ TEST_F(NetworkKindTest, ALoadOrALookUpThatFailsLeavesWlanAloneAndNothingLoaded) 
   };
   for (const auto& c : cases) {
     Use(WirelessFirst({Interface(0x9E8D7C6B, {Network("VelquorHome")})}));
-    standin::FailOccurrence(c.call, c.occurrence, kModuleNotFound);
+    test_harness::FailOccurrence(c.call, c.occurrence, kModuleNotFound);
     EXPECT_EQ(Section(), c.section) << c.call << " " << c.occurrence;
-    EXPECT_EQ(standin::CountCalls("FreeLibrary"), c.frees) << c.call << " " << c.occurrence;
-    EXPECT_EQ(standin::Outstanding(), "") << c.call << " " << c.occurrence;
+    EXPECT_EQ(test_harness::CountCalls("FreeLibrary"), c.frees) << c.call << " " << c.occurrence;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.call << " " << c.occurrence;
   }
 }

@@ -9,12 +9,12 @@
 
 #include "platform_api.h"
 #include "report_machines.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace report_test;
 
-class ReportCompositionTest : public StandinTest {};
+class ReportCompositionTest : public PlatformTest {};
 
 TEST_F(ReportCompositionTest, ATypicalMachineGivesItsEightLinesInOrder) {
   Use(TypicalDesktop());
@@ -29,11 +29,11 @@ TEST_F(ReportCompositionTest, ATypicalMachineGivesItsEightLinesInOrder) {
             "Intel(R) Ethernet Connection I219-V\n");
   // Each WMI section enters COM once, and its query leaves it once.
   EXPECT_EQ(ArgsOf("CoInitialize"), (std::vector<std::vector<std::string>>{{"null"}, {"null"}}));
-  EXPECT_EQ(standin::CountCalls("CoUninitialize"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("CoUninitialize"), 2u);
 }
 
 TEST_F(ReportCompositionTest, AWirelessFirstAdapterEndsTheReportWithTheNetworkInSight) {
-  standin::Machine m = TypicalDesktop();
+  linux_platform::Machine m = TypicalDesktop();
   m.network.adapters = {Adapter("Intel(R) Wireless-AC 9560 160MHz", 71), Adapter("Intel(R) Ethernet I219-V")};
   Use(m);
   const std::string head =
@@ -53,32 +53,32 @@ TEST_F(ReportCompositionTest, TheComStateOfTheThreadDecidesTheWmiSections) {
   const std::string network = "LAN\nIntel(R) Ethernet Connection I219-V\n";
   const struct {
     const char* name;
-    standin::HostApartment apartment;
+    linux_platform::HostApartment apartment;
     bool host_set_security;
     std::string report;
     size_t uninitialize;
   } cases[] = {
-      {"no apartment yet", standin::HostApartment::None, false, screen + os + desktop + disks + network, 2},
+      {"no apartment yet", linux_platform::HostApartment::None, false, screen + os + desktop + disks + network, 2},
       // COM stays alive between the two queries: the first one set the
       // process's security, the second meets RPC_E_TOO_LATE and goes on.
-      {"the host's single-threaded apartment", standin::HostApartment::SingleThreaded, false,
+      {"the host's single-threaded apartment", linux_platform::HostApartment::SingleThreaded, false,
        screen + os + desktop + disks + network, 2},
       // CoInitialize answers RPC_E_CHANGED_MODE: the queries run in the
       // multithreaded apartment, which owes nothing and pays nothing.
-      {"the multithreaded apartment", standin::HostApartment::MultiThreaded, false,
+      {"the multithreaded apartment", linux_platform::HostApartment::MultiThreaded, false,
        screen + os + desktop + disks + network, 0},
       // The host set the process's COM security: both queries run under it.
-      {"security set by the host", standin::HostApartment::None, true, screen + os + desktop + disks + network, 2},
+      {"security set by the host", linux_platform::HostApartment::None, true, screen + os + desktop + disks + network, 2},
   };
   for (const auto& c : cases) {
-    standin::Machine m = TypicalDesktop();
+    linux_platform::Machine m = TypicalDesktop();
     m.desktop.com.thread_apartment = c.apartment;
     m.desktop.com.host_set_security = c.host_set_security;
     Use(m);
     EXPECT_EQ(Report(), c.report) << c.name;
-    EXPECT_EQ(standin::CountCalls("CoInitialize"), 2u) << c.name;
-    EXPECT_EQ(standin::CountCalls("CoUninitialize"), c.uninitialize) << c.name;
-    EXPECT_EQ(standin::Outstanding(), "") << c.name;
+    EXPECT_EQ(test_harness::CountCalls("CoInitialize"), 2u) << c.name;
+    EXPECT_EQ(test_harness::CountCalls("CoUninitialize"), c.uninitialize) << c.name;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.name;
   }
 }
 
@@ -92,15 +92,15 @@ TEST_F(ReportCompositionTest, AHostThreadInTheMultithreadedApartmentGetsTheWhole
   std::thread host([&] {
     ASSERT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_OK);
     EXPECT_EQ(Report(), single);
-    EXPECT_EQ(standin::CountCalls("CoInitialize"), 2u);
-    EXPECT_EQ(standin::CountCalls("CoUninitialize"), 0u);
-    EXPECT_EQ(standin::Counter(standin::Resource::ComInitialisation).outstanding(), 1) << "the host's own entry";
+    EXPECT_EQ(test_harness::CountCalls("CoInitialize"), 2u);
+    EXPECT_EQ(test_harness::CountCalls("CoUninitialize"), 0u);
+    EXPECT_EQ(test_harness::Counter(test_harness::Resource::ComInitialisation).outstanding(), 1) << "the host's own entry";
     EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), S_FALSE) << "the thread left the apartment";
     CoUninitialize();
     CoUninitialize();
   });
   host.join();
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }
 
 // Only RPC_E_CHANGED_MODE lets a query run without an entry of its own;
@@ -109,14 +109,14 @@ TEST_F(ReportCompositionTest, ACoInitializeThatFailsOtherwiseLeavesBothWmiSectio
   for (const uint32_t error : {0x8007000Eu /* E_OUTOFMEMORY */, 0x80070057u /* E_INVALIDARG */,
                                0x80004005u /* E_FAIL */}) {
     Use(TypicalDesktop());
-    standin::FailEvery("CoInitialize", error);
+    test_harness::FailEvery("CoInitialize", error);
     EXPECT_EQ(Report(),
               "Screen resolution: 1920*1080\n64 bits\nNVIDIA GeForce GTX 1660\n"
               "Hard disk, total space:931.5GB, free space:402.3GB\nLAN\nIntel(R) Ethernet Connection I219-V\n")
         << error;
-    EXPECT_EQ(standin::CountCalls("CoInitializeSecurity"), 0u) << error;
-    EXPECT_EQ(standin::CountCalls("CoUninitialize"), 0u) << error;
-    EXPECT_EQ(standin::Outstanding(), "") << error;
+    EXPECT_EQ(test_harness::CountCalls("CoInitializeSecurity"), 0u) << error;
+    EXPECT_EQ(test_harness::CountCalls("CoUninitialize"), 0u) << error;
+    EXPECT_EQ(test_harness::Outstanding(), "") << error;
   }
 }
 
@@ -136,9 +136,9 @@ struct Span {
 // Each COM section of each thread, from its CoInitialize to the last COM
 // call it made before it went on with other work: its CoUninitialize, or
 // on a thread of the multithreaded apartment the last Release.
-std::vector<Span> ComSections(const std::vector<standin::Call>& calls) {
-  std::map<std::thread::id, std::vector<const standin::Call*>> by_thread;
-  for (const standin::Call& c : calls) by_thread[c.thread].push_back(&c);
+std::vector<Span> ComSections(const std::vector<test_harness::Call>& calls) {
+  std::map<std::thread::id, std::vector<const test_harness::Call*>> by_thread;
+  for (const test_harness::Call& c : calls) by_thread[c.thread].push_back(&c);
   std::vector<Span> sections;
   for (const auto& [thread, own] : by_thread) {
     for (size_t i = 0; i < own.size(); ++i) {
@@ -182,14 +182,14 @@ TEST_F(ReportCompositionTest, ConcurrentReportsRunTheirComSectionsOneAtATime) {
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(differing, std::vector<int>(kThreads, 0));
 
-  const std::vector<Span> sections = ComSections(standin::Calls());
+  const std::vector<Span> sections = ComSections(test_harness::Calls());
   ASSERT_EQ(sections.size(), static_cast<size_t>(kThreads * kReportsEach * 2));
   for (size_t i = 1; i < sections.size(); ++i) {
     EXPECT_GT(sections[i].first, sections[i - 1].last)
         << "the COM section from call " << sections[i].first << " began inside the one of calls "
         << sections[i - 1].first << " to " << sections[i - 1].last;
   }
-  EXPECT_EQ(standin::CountCalls("CoUninitialize"), static_cast<size_t>(kThreads / 2 * kReportsEach * 2 + kThreads / 2));
+  EXPECT_EQ(test_harness::CountCalls("CoUninitialize"), static_cast<size_t>(kThreads / 2 * kReportsEach * 2 + kThreads / 2));
 }
 
 TEST_F(ReportCompositionTest, TheReportFollowsTheCallersTextDirectly) {
@@ -209,7 +209,7 @@ namespace {
 // of the libraries loaded on use).
 size_t KernelLookups() {
   size_t count = 0;
-  for (const standin::Call& call : standin::Calls()) {
+  for (const test_harness::Call& call : test_harness::Calls()) {
     if (call.name == "GetProcAddress" && !call.args.empty() && call.args[0] == "kernel32") ++count;
   }
   return count;
@@ -220,7 +220,7 @@ size_t KernelLookups() {
 TEST_F(ReportCompositionTest, TheScreenIsAskedWidthFirstThenTheWordSizeThroughTheNativeCall) {
   Use(TypicalDesktop());
   Report();
-  const std::vector<standin::Call> calls = standin::Calls();
+  const std::vector<test_harness::Call> calls = test_harness::Calls();
   ASSERT_GE(calls.size(), 8u);
   // user32 is loaded from the system folder for the report, both of its
   // calls found at once.
@@ -238,7 +238,7 @@ TEST_F(ReportCompositionTest, TheScreenIsAskedWidthFirstThenTheWordSizeThroughTh
     EXPECT_EQ(calls[i].name, expected[i].first) << i;
     EXPECT_EQ(calls[i].args, expected[i].second) << i;
   }
-  EXPECT_EQ(standin::CountCalls("GetSystemInfo"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("GetSystemInfo"), 0u);
 }
 
 TEST_F(ReportCompositionTest, OnlyX64AndItaniumReportSixtyFourBits) {
@@ -247,7 +247,7 @@ TEST_F(ReportCompositionTest, OnlyX64AndItaniumReportSixtyFourBits) {
     const char* line;
   } cases[] = {{9, "64 bits\n"}, {6, "64 bits\n"}, {0, "32 bits\n"}, {5, "32 bits\n"}, {12, "32 bits\n"}};
   for (const auto& c : cases) {
-    standin::Machine m;
+    linux_platform::Machine m;
     m.desktop.processor.architecture = c.architecture;
     Use(m);
     EXPECT_EQ(Report().substr(0, 36), std::string("Screen resolution: 1024*768\n") + c.line) << c.architecture;
@@ -255,7 +255,7 @@ TEST_F(ReportCompositionTest, OnlyX64AndItaniumReportSixtyFourBits) {
 }
 
 TEST_F(ReportCompositionTest, TheNativeArchitectureWinsOverWhatGetSystemInfoSays) {
-  standin::Machine m;
+  linux_platform::Machine m;
   m.desktop.processor.architecture = 9;
   m.desktop.processor.system_info_architecture = 0;  // a 32-bit process under emulation
   Use(m);
@@ -269,39 +269,39 @@ TEST_F(ReportCompositionTest, TheNativeArchitectureWinsOverWhatGetSystemInfoSays
   const std::vector<std::string> start(names.begin() + 3, names.begin() + 8);
   EXPECT_EQ(start, (std::vector<std::string>{"GetSystemMetrics", "GetSystemMetrics", "GetModuleHandleA",
                                              "GetProcAddress", "GetSystemInfo"}));
-  EXPECT_EQ(standin::CountCalls("GetNativeSystemInfo"), 0u);
+  EXPECT_EQ(test_harness::CountCalls("GetNativeSystemInfo"), 0u);
 }
 
 TEST_F(ReportCompositionTest, GetNativeSystemInfoIsLookedUpOnEveryCall) {
   Use(TypicalDesktop());
   Report();
   Report();
-  EXPECT_EQ(standin::CountCalls("GetModuleHandleA"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("GetModuleHandleA"), 2u);
   EXPECT_EQ(KernelLookups(), 2u);
-  EXPECT_EQ(standin::CountCalls("GetNativeSystemInfo"), 2u);
+  EXPECT_EQ(test_harness::CountCalls("GetNativeSystemInfo"), 2u);
 }
 
 TEST_F(ReportCompositionTest, AFailingLookUpFallsBackToGetSystemInfo) {
-  standin::Machine m;
+  linux_platform::Machine m;
   m.desktop.processor.architecture = 9;
   m.desktop.processor.system_info_architecture = 12;
   for (const char* failing : {"GetModuleHandleA", "GetProcAddress"}) {
     Use(m);
-    standin::FailEvery(failing, 126);
+    test_harness::FailEvery(failing, 126);
     EXPECT_NE(Report().find("\n32 bits\n"), std::string::npos) << failing;
-    EXPECT_EQ(standin::CountCalls("GetSystemInfo"), 1u) << failing;
+    EXPECT_EQ(test_harness::CountCalls("GetSystemInfo"), 1u) << failing;
     EXPECT_EQ(KernelLookups(), std::string(failing) == "GetModuleHandleA" ? 0u : 1u);
   }
 }
 
 TEST_F(ReportCompositionTest, ALongScreenPairIsCutAndTheLineStillEnds) {
-  standin::Machine m;
+  linux_platform::Machine m;
   m.desktop.screen = {-2147483647 - 1, 2147483647};
   Use(m);
   EXPECT_EQ(Report().substr(0, 39), "Screen resolution: -2147483648\n64 bits\n");
   // Failing metrics read as 0.
-  Use(standin::Machine{});
-  standin::FailEvery("GetSystemMetrics", 1);
+  Use(linux_platform::Machine{});
+  test_harness::FailEvery("GetSystemMetrics", 1);
   EXPECT_EQ(Report().substr(0, 31), "Screen resolution: 0*0\n64 bits\n");
 }
 
@@ -316,7 +316,7 @@ TEST_F(ReportCompositionTest, AnEmptyMachineStillGetsScreenWordSizeDiskSpaceAndT
 }
 
 TEST_F(ReportCompositionTest, EachSectionAtItsLongestStaysInItsBuffer) {
-  standin::Machine m;
+  linux_platform::Machine m;
   m.desktop.screen = {-2147483647 - 1, -2147483647 - 1};  // cut to 31 characters
   // Eight lines of 127 characters and one of 7 fill the display section's
   // 1023 characters; two more matching adapters are left out.
@@ -331,7 +331,7 @@ TEST_F(ReportCompositionTest, EachSectionAtItsLongestStaysInItsBuffer) {
   m.network.adapters = {Adapter(std::string(131, 'n'))};
   // A caption beyond 127 characters; forty qualifying disks, the first of
   // which fills the section with its 253-character model alone.
-  std::vector<standin::WmiObject> drives = {WmiDiskDrive("IDE", std::string(253, 'm'))};
+  std::vector<linux_platform::WmiObject> drives = {WmiDiskDrive("IDE", std::string(253, 'm'))};
   for (int i = 0; i < 39; ++i) drives.push_back(WmiDiskDrive("SCSI", "Samsung SSD 870 EVO 1TB"));
   SetWmi(m, std::string(200, 'W'), drives);
   Use(m);
@@ -383,14 +383,14 @@ TEST_F(ReportCompositionTest, TheLibrariesLoadedOnUseAreFreedAndAMissingOneEmpti
   };
   for (const auto& c : cases) {
     Use(TypicalDesktop());
-    if (c.failing != nullptr) standin::FailOccurrence(c.failing, c.occurrence, 126);
+    if (c.failing != nullptr) test_harness::FailOccurrence(c.failing, c.occurrence, 126);
     EXPECT_EQ(Report(), c.report) << c.what;
     std::vector<std::string> freed;
     for (const auto& args : ArgsOf("FreeLibrary")) freed.push_back(args.at(0));
     EXPECT_EQ(freed, c.freed) << c.what;
-    EXPECT_EQ(standin::Counter(standin::Resource::Module).acquired, c.freed.size()) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).acquired, c.freed.size()) << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
     // A library found missing is not looked for again within the report.
-    EXPECT_LE(standin::CountCalls("LoadLibraryExA"), 3u) << c.what;
+    EXPECT_LE(test_harness::CountCalls("LoadLibraryExA"), 3u) << c.what;
   }
 }

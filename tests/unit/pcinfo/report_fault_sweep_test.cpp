@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "report_machines.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace report_test;
@@ -14,8 +14,8 @@ namespace {
 // A value that reads as a failure both as a Win32 error and as an HRESULT.
 constexpr uint32_t kFault = 0x80004005;
 
-standin::Machine WirelessDesktop() {
-  standin::Machine m = TypicalDesktop();
+linux_platform::Machine WirelessDesktop() {
+  linux_platform::Machine m = TypicalDesktop();
   m.network.adapters = {Adapter("Intel(R) Wireless-AC 9560 160MHz", 71), Adapter("Intel(R) Ethernet I219-V")};
   m.desktop.wlan.interfaces = {Interface(0x0000B0B0, {}), Interface(0x9E8D7C6B, {Network("VelquorHome")})};
   return m;
@@ -23,25 +23,25 @@ standin::Machine WirelessDesktop() {
 
 }  // namespace
 
-class ReportFaultSweepTest : public StandinTest {};
+class ReportFaultSweepTest : public PlatformTest {};
 
 TEST_F(ReportFaultSweepTest, FailingEachCallInTurnLeaksNothingAndReturnsZero) {
-  for (const standin::Machine& machine : {TypicalDesktop(), WirelessDesktop()}) {
+  for (const linux_platform::Machine& machine : {TypicalDesktop(), WirelessDesktop()}) {
     Use(machine);
     const std::string whole = Report();
-    const size_t calls = standin::Calls().size();
+    const size_t calls = test_harness::Calls().size();
     ASSERT_GT(calls, 20u);
     for (size_t n = 1; n <= calls; ++n) {
       Use(machine);
-      standin::FailCallNumber(n, kFault);
+      test_harness::FailCallNumber(n, kFault);
       std::vector<char> buffer(4515 + 8, '#');
       buffer[0] = '\0';
       ASSERT_EQ(SYS_GetUserPCInfo(buffer.data()), 0) << n;
       const std::string report = buffer.data();
-      const std::vector<standin::Call> made = standin::Calls();
+      const std::vector<test_harness::Call> made = test_harness::Calls();
       ASSERT_GE(made.size(), n) << "call " << n << " was not made";
       EXPECT_TRUE(made[n - 1].failed) << n;
-      EXPECT_EQ(standin::Outstanding(), "") << "failing call " << n << ": " << made[n - 1].name;
+      EXPECT_EQ(test_harness::Outstanding(), "") << "failing call " << n << ": " << made[n - 1].name;
       // The screen and word-size lines are always there; every line ends.
       EXPECT_EQ(report.rfind("Screen resolution: ", 0), 0u) << n << ": " << made[n - 1].name;
       EXPECT_EQ(report.back(), '\n') << n;

@@ -6,25 +6,25 @@
 #include <vector>
 
 #include "report_machines.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 using namespace report_test;
 
-class ReportThreadsTest : public StandinTest {};
+class ReportThreadsTest : public PlatformTest {};
 
 TEST_F(ReportThreadsTest, ConcurrentReportsNeverMixTheirSsids) {
   // Every look at the interface sees the next of four networks in turn;
   // their SSIDs differ in length and bytes, so that a text staged by one
   // report and read by another, or a mix of two, shows.
   const std::vector<std::string> ssids = {std::string(32, 'A'), "B", std::string(16, 'C'), "DDDDDDD"};
-  standin::WlanInterfaceModel wlan = Interface(0x9E8D7C6B, {});
+  linux_platform::WlanInterfaceModel wlan = Interface(0x9E8D7C6B, {});
   for (const std::string& ssid : ssids) wlan.changing_networks.push_back({Network(ssid)});
-  standin::Machine m = TypicalDesktop();
+  linux_platform::Machine m = TypicalDesktop();
   m.network.adapters = {Adapter("Intel(R) Wireless-AC 9560 160MHz", 71)};
   m.desktop.wlan.interfaces = {wlan};
   Use(m);
-  standin::SetRecording(false);
+  test_harness::SetRecording(false);
 
   const std::string head = Report();
   ASSERT_EQ(head.substr(head.size() - 6 - 32), "WLAN\n" + std::string(32, 'A') + "\n");
@@ -39,7 +39,7 @@ TEST_F(ReportThreadsTest, ConcurrentReportsNeverMixTheirSsids) {
     });
   }
   for (std::thread& t : threads) t.join();
-  standin::SetRecording(true);
+  test_harness::SetRecording(true);
 
   // The network section closes each report: "WLAN\n", the SSID, "\n".
   std::map<std::string, int> counts;
@@ -59,5 +59,5 @@ TEST_F(ReportThreadsTest, ConcurrentReportsNeverMixTheirSsids) {
   std::map<std::string, int> answered;
   for (int look = 1; look < looks; ++look) ++answered[ssids[look % ssids.size()]];
   EXPECT_EQ(counts, answered);
-  EXPECT_EQ(standin::CountCalls("WlanGetAvailableNetworkList"), static_cast<size_t>(looks));
+  EXPECT_EQ(test_harness::CountCalls("WlanGetAvailableNetworkList"), static_cast<size_t>(looks));
 }

@@ -4,24 +4,24 @@
 #include <vector>
 
 #include "pcinfo/wmi_queries.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 #include "wmi_test_support.h"
 
 using namespace wmi_test;
 
 namespace {
 
-class DiskModelsTest : public StandinTest {
+class DiskModelsTest : public PlatformTest {
  protected:
-  static standin::Machine Drives(std::vector<standin::WmiObject> drives) {
+  static linux_platform::Machine Drives(std::vector<linux_platform::WmiObject> drives) {
     return WithClass("Win32_DiskDrive", std::move(drives));
   }
   static Outcome Run() { return RunQuery(QueryDiskModels, kDiskModelSectionSize); }
 
   static std::vector<std::string> PropertiesRead() {
     std::vector<std::string> names;
-    for (const standin::Call& call : standin::Calls()) {
+    for (const test_harness::Call& call : test_harness::Calls()) {
       if (call.name == "IWbemClassObject::Get") names.push_back(call.args.at(0));
     }
     return names;
@@ -33,7 +33,7 @@ class DiskModelsTest : public StandinTest {
 TEST_F(DiskModelsTest, QualifyingDrivesGiveTheirModelsInDeliveryOrder) {
   struct Case {
     const char* name;
-    std::vector<standin::WmiObject> drives;
+    std::vector<linux_platform::WmiObject> drives;
     const char* text;
   };
   const Case cases[] = {
@@ -65,22 +65,22 @@ TEST_F(DiskModelsTest, QualifyingDrivesGiveTheirModelsInDeliveryOrder) {
 }
 
 TEST_F(DiskModelsTest, TheMixedDrivesFixtureListsTheThreeQualifyingModels) {
-  Use(standin::LoadProfileFile(ProfilePath("fixtures/wmi-mixed-drives.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("fixtures/wmi-mixed-drives.json")));
   const Outcome outcome = Run();
   EXPECT_EQ(outcome.text, "WDC WD10EZEX-08WN4A0;Samsung SSD 970 EVO 1TB;;\n");
   EXPECT_EQ(outcome.outstanding, "");
-  EXPECT_EQ(standin::CountCalls("IWbemClassObject::Release"), 10u);
+  EXPECT_EQ(test_harness::CountCalls("IWbemClassObject::Release"), 10u);
 }
 
 TEST_F(DiskModelsTest, TheModelIsReadOnlyForADriveThatQualifies) {
   Use(Drives({Drive(Str("USB"), Str("Stick")), Drive(Str("1394"), Str("F")), Drive(Str("IDE"), Str("A"))}));
   ASSERT_EQ(Run().text, "A;\n");
   EXPECT_EQ(PropertiesRead(), (std::vector<std::string>{"InterfaceType", "InterfaceType", "InterfaceType", "Model"}));
-  EXPECT_EQ(standin::CountCalls("VariantClear"), 4u);
+  EXPECT_EQ(test_harness::CountCalls("VariantClear"), 4u);
 }
 
 TEST_F(DiskModelsTest, FortyQualifyingDrivesFillTheSectionWithWholeModelsAndTheLineFeed) {
-  Use(Drives(std::vector<standin::WmiObject>(40, Drive(Str("IDE"), Str("WDC WD10EZEX-08WN4A0")))));
+  Use(Drives(std::vector<linux_platform::WmiObject>(40, Drive(Str("IDE"), Str("WDC WD10EZEX-08WN4A0")))));
   const Outcome outcome = Run();
   std::string twelve;
   for (int i = 0; i < 12; ++i) twelve += "WDC WD10EZEX-08WN4A0;";
@@ -89,13 +89,13 @@ TEST_F(DiskModelsTest, FortyQualifyingDrivesFillTheSectionWithWholeModelsAndTheL
   EXPECT_TRUE(outcome.guard_intact);
   EXPECT_TRUE(outcome.result);
   // The walk still runs to its end and releases every drive.
-  EXPECT_EQ(standin::CountCalls("IWbemClassObject::Release"), 40u);
+  EXPECT_EQ(test_harness::CountCalls("IWbemClassObject::Release"), 40u);
   EXPECT_EQ(outcome.outstanding, "");
 }
 
 TEST_F(DiskModelsTest, AFailedConnectionLeavesNoLineAtAll) {
   Use(Drives({Drive(Str("IDE"), Str("A"))}));
-  standin::FailEvery("CoInitializeSecurity", static_cast<uint32_t>(E_OUTOFMEMORY));
+  test_harness::FailEvery("CoInitializeSecurity", static_cast<uint32_t>(E_OUTOFMEMORY));
   const Outcome outcome = Run();
   EXPECT_EQ(outcome.text, "");
   EXPECT_FALSE(outcome.result);
@@ -104,14 +104,14 @@ TEST_F(DiskModelsTest, AFailedConnectionLeavesNoLineAtAll) {
 }
 
 TEST_F(DiskModelsTest, AFirstNextThatFailsEndsBothWalksAtOnce) {
-  standin::Machine m = TypicalMachine();
+  linux_platform::Machine m = TypicalMachine();
   Use(m);
-  standin::FailEvery("IEnumWbemClassObject::Next", static_cast<uint32_t>(WBEM_E_FAILED));
+  test_harness::FailEvery("IEnumWbemClassObject::Next", static_cast<uint32_t>(WBEM_E_FAILED));
   const Outcome os = RunQuery(QueryOsCaption, kOsSectionSize);
   EXPECT_EQ(os.text, "");
   EXPECT_TRUE(os.result);
   Use(m);
-  standin::FailEvery("IEnumWbemClassObject::Next", static_cast<uint32_t>(WBEM_E_FAILED));
+  test_harness::FailEvery("IEnumWbemClassObject::Next", static_cast<uint32_t>(WBEM_E_FAILED));
   const Outcome disks = Run();
   EXPECT_EQ(disks.text, "\n");
   EXPECT_TRUE(disks.result);
@@ -128,22 +128,22 @@ TEST_F(DiskModelsTest, AFirstNextThatFailsEndsBothWalksAtOnce) {
 TEST_F(DiskModelsTest, TheSecondSectionOfAReportRunsUnderTheSecurityAlreadySet) {
   struct Case {
     const char* name;
-    standin::ComModel com;
+    linux_platform::ComModel com;
     const char* os_text;
     const char* disk_text;
     bool disk_result;
   };
-  standin::ComModel sta;
-  sta.thread_apartment = standin::HostApartment::SingleThreaded;
-  standin::ComModel outlives;
+  linux_platform::ComModel sta;
+  sta.thread_apartment = linux_platform::HostApartment::SingleThreaded;
+  linux_platform::ComModel outlives;
   outlives.security_outlives_com = true;
   const Case cases[] = {
-      {"no COM before the report", standin::ComModel{}, "Microsoft Windows 10 Pro\n", "WDC WD10EZEX-08WN4A0;\n", true},
+      {"no COM before the report", linux_platform::ComModel{}, "Microsoft Windows 10 Pro\n", "WDC WD10EZEX-08WN4A0;\n", true},
       {"host thread in an apartment", sta, "Microsoft Windows 10 Pro\n", "WDC WD10EZEX-08WN4A0;\n", true},
       {"security kept in the process", outlives, "Microsoft Windows 10 Pro\n", "WDC WD10EZEX-08WN4A0;\n", true},
   };
   for (const Case& c : cases) {
-    standin::Machine m = TypicalMachine();
+    linux_platform::Machine m = TypicalMachine();
     m.desktop.com = c.com;
     Use(m);
     const Outcome os = RunQuery(QueryOsCaption, kOsSectionSize);
@@ -158,8 +158,8 @@ TEST_F(DiskModelsTest, TheSecondSectionOfAReportRunsUnderTheSecurityAlreadySet) 
 }
 
 TEST_F(DiskModelsTest, TheSampleDesktopHasItsOsLineAndItsDiskModelLine) {
-  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json")));
   EXPECT_EQ(RunQuery(QueryOsCaption, kOsSectionSize).text, "Microsoft Windows 10 Pro\n");
   EXPECT_EQ(Run().text, "WDC WD10EZEX-08WN4A0;\n");
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }

@@ -6,22 +6,22 @@
 #include <vector>
 
 #include "pcinfo/wmi_queries.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "wmi_test_support.h"
 
 using namespace wmi_test;
 
 namespace {
 
-class OsCaptionTest : public StandinTest {
+class OsCaptionTest : public PlatformTest {
  protected:
-  static standin::Machine Os(std::vector<standin::WmiObject> objects) {
+  static linux_platform::Machine Os(std::vector<linux_platform::WmiObject> objects) {
     return WithClass("Win32_OperatingSystem", std::move(objects));
   }
   static Outcome Run() { return RunQuery(QueryOsCaption, kOsSectionSize); }
 
   static std::vector<std::string> ArgsOf(const std::string& name, size_t occurrence = 1) {
-    for (const standin::Call& call : standin::Calls()) {
+    for (const test_harness::Call& call : test_harness::Calls()) {
       if (call.name == name && --occurrence == 0) return call.args;
     }
     return {"(not called)"};
@@ -33,7 +33,7 @@ class OsCaptionTest : public StandinTest {
 TEST_F(OsCaptionTest, EachObjectGivesItsCaptionAndServicePackAndALineFeed) {
   struct Case {
     const char* name;
-    std::vector<standin::WmiObject> objects;
+    std::vector<linux_platform::WmiObject> objects;
     std::string text;
   };
   const std::string long_caption(200, 'W');
@@ -100,16 +100,16 @@ TEST_F(OsCaptionTest, ConnectsQueriesAndReadsWithTheArgumentsOfTheWmiProcedure) 
             (Args{"0", "0x0", "Microsoft Windows 10 Pro", "-1", "null", "0", "null", "null"}));
   EXPECT_EQ(ArgsOf("WideCharToMultiByte", 2),
             (Args{"0", "0x0", "Microsoft Windows 10 Pro", "-1", "ptr", "25", "null", "null"}));
-  EXPECT_EQ(standin::CountCalls("WideCharToMultiByte"), 2u);  // the null service pack needs none
+  EXPECT_EQ(test_harness::CountCalls("WideCharToMultiByte"), 2u);  // the null service pack needs none
   EXPECT_EQ(ArgsOf("VariantClear", 1), (Args{"vt 8"}));
   EXPECT_EQ(ArgsOf("VariantClear", 2), (Args{"vt 1"}));
-  EXPECT_EQ(standin::CountCalls("CoInitialize"), 1u);  // the report's own, none of the query's
+  EXPECT_EQ(test_harness::CountCalls("CoInitialize"), 1u);  // the report's own, none of the query's
 }
 
 TEST_F(OsCaptionTest, EachStringIsFreedRightAfterTheCallThatUsesIt) {
   Use(Os({}));
   ASSERT_TRUE(Run().result);
-  const std::vector<std::string> names = standin::CallNames();
+  const std::vector<std::string> names = test_harness::CallNames();
   auto after = [&](const std::string& name, size_t count) {
     for (size_t i = 0; i < names.size(); ++i) {
       if (names[i] == name) return std::vector<std::string>(names.begin() + i + 1, names.begin() + i + 1 + count);
@@ -119,8 +119,8 @@ TEST_F(OsCaptionTest, EachStringIsFreedRightAfterTheCallThatUsesIt) {
   using Names = std::vector<std::string>;
   EXPECT_EQ(after("IWbemLocator::ConnectServer", 1), (Names{"SysFreeString"}));
   EXPECT_EQ(after("IWbemServices::ExecQuery", 2), (Names{"SysFreeString", "SysFreeString"}));
-  EXPECT_EQ(standin::CountCalls("SysAllocString"), 3u);
-  EXPECT_EQ(standin::CountCalls("SysFreeString"), 3u);
+  EXPECT_EQ(test_harness::CountCalls("SysAllocString"), 3u);
+  EXPECT_EQ(test_harness::CountCalls("SysFreeString"), 3u);
 }
 
 TEST_F(OsCaptionTest, AFailedConnectionStepLeavesTheSectionEmptyAndReleasesWhatItHad) {
@@ -142,7 +142,7 @@ TEST_F(OsCaptionTest, AFailedConnectionStepLeavesTheSectionEmptyAndReleasesWhatI
   };
   for (const Case& c : cases) {
     Use(Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})}));
-    standin::FailEvery(c.failing, c.error);
+    test_harness::FailEvery(c.failing, c.error);
     const Outcome outcome = Run();
     EXPECT_EQ(outcome.text, "") << c.failing;
     EXPECT_FALSE(outcome.result) << c.failing;
@@ -154,11 +154,11 @@ TEST_F(OsCaptionTest, AFailedConnectionStepLeavesTheSectionEmptyAndReleasesWhatI
 }
 
 TEST_F(OsCaptionTest, AProcessSecuritySetAlreadyIsUsedAsItIs) {
-  standin::Machine m = Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})});
+  linux_platform::Machine m = Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})});
   m.desktop.com.host_set_security = true;
   Use(m);
   const Outcome outcome = Run();
-  EXPECT_EQ(standin::CountCalls("CoInitializeSecurity"), 1u);
+  EXPECT_EQ(test_harness::CountCalls("CoInitializeSecurity"), 1u);
   EXPECT_EQ(outcome.text, "Microsoft Windows 10 Pro\n");
   EXPECT_TRUE(outcome.result);
   EXPECT_EQ(outcome.uninitialize, 1u);
@@ -167,7 +167,7 @@ TEST_F(OsCaptionTest, AProcessSecuritySetAlreadyIsUsedAsItIs) {
 
 TEST_F(OsCaptionTest, RpcETooLateFromTheFaultPlanAlsoLetsTheQueryGoOn) {
   Use(Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}})}));
-  standin::FailEvery("CoInitializeSecurity", static_cast<uint32_t>(RPC_E_TOO_LATE));
+  test_harness::FailEvery("CoInitializeSecurity", static_cast<uint32_t>(RPC_E_TOO_LATE));
   const Outcome outcome = Run();
   EXPECT_EQ(outcome.text, "Microsoft Windows 10 Pro\n");
   EXPECT_TRUE(outcome.result);
@@ -232,21 +232,21 @@ TEST_F(OsCaptionTest, EveryFailingCallLeavesItsDocumentedTextAndNothingOpen) {
       {"IEnumWbemClassObject::Release", whole, true},
       {"CoUninitialize", whole, true},
   };
-  const standin::Machine m =
+  const linux_platform::Machine m =
       Os({Object({{"Caption", Str("Microsoft Windows 10 Pro")}, {"CSDVersion", Str("Service Pack 1")}})});
 
   Use(m);
   ASSERT_EQ(Run().text, whole);
   // Behind the loads and the CoInitialize, and before the frees.
-  ASSERT_EQ(standin::Calls().size(), kComLoadCalls + 1 + steps.size() + kComFrees.size());
+  ASSERT_EQ(test_harness::Calls().size(), kComLoadCalls + 1 + steps.size() + kComFrees.size());
 
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
     const uint64_t number = kComLoadCalls + i + 2;
     Use(m);
-    standin::FailCallNumber(number, static_cast<uint32_t>(E_FAIL));
+    test_harness::FailCallNumber(number, static_cast<uint32_t>(E_FAIL));
     const Outcome outcome = Run();
-    const auto calls = standin::Calls();
+    const auto calls = test_harness::Calls();
     ASSERT_GE(calls.size(), number) << step.call;
     EXPECT_EQ(calls[number - 1].name, step.call) << "call " << number;
     EXPECT_TRUE(calls[number - 1].failed) << "call " << number;
@@ -281,7 +281,7 @@ TEST_F(OsCaptionTest, QueriesOnManyThreadsAtOnceEachGetTheLineAndLeaveNothingOpe
     EXPECT_TRUE(r.result);
     EXPECT_EQ(r.text, "Microsoft Windows 10 Pro\n");
   }
-  EXPECT_EQ(standin::CountCalls("CoInitialize"), static_cast<size_t>(kThreads));
-  EXPECT_EQ(standin::CountCalls("CoUninitialize"), static_cast<size_t>(kThreads));
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::CountCalls("CoInitialize"), static_cast<size_t>(kThreads));
+  EXPECT_EQ(test_harness::CountCalls("CoUninitialize"), static_cast<size_t>(kThreads));
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }

@@ -7,16 +7,16 @@
 
 #include "platform/com_ptr.h"
 #include "platform_api.h"
-#include "runtime.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "win32/runtime.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 #include "wmi_test_support.h"
 
 using namespace wmi_test;
 
 namespace {
 
-class WmiStandinTest : public StandinTest {
+class WmiStandinTest : public PlatformTest {
  protected:
   static HRESULT Security() {
     return CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
@@ -57,24 +57,24 @@ std::string Narrow(const char* text, int size) { return std::string(text, static
 
 TEST_F(WmiStandinTest, CoInitializeAnswersByTheApartmentTheThreadIsIn) {
   struct Case {
-    standin::HostApartment host;
+    linux_platform::HostApartment host;
     HRESULT first, second;
     uint64_t owed;
   };
   const Case cases[] = {
-      {standin::HostApartment::None, S_OK, S_FALSE, 2},
-      {standin::HostApartment::SingleThreaded, S_FALSE, S_FALSE, 2},
-      {standin::HostApartment::MultiThreaded, RPC_E_CHANGED_MODE, RPC_E_CHANGED_MODE, 0},
+      {linux_platform::HostApartment::None, S_OK, S_FALSE, 2},
+      {linux_platform::HostApartment::SingleThreaded, S_FALSE, S_FALSE, 2},
+      {linux_platform::HostApartment::MultiThreaded, RPC_E_CHANGED_MODE, RPC_E_CHANGED_MODE, 0},
   };
   for (const Case& c : cases) {
-    standin::Machine m;
+    linux_platform::Machine m;
     m.desktop.com.thread_apartment = c.host;
     Use(m);
     EXPECT_EQ(CoInitialize(nullptr), c.first);
     EXPECT_EQ(CoInitialize(nullptr), c.second);
-    EXPECT_EQ(standin::Counter(standin::Resource::ComInitialisation).acquired, c.owed);
+    EXPECT_EQ(test_harness::Counter(test_harness::Resource::ComInitialisation).acquired, c.owed);
     for (uint64_t i = 0; i < c.owed; ++i) CoUninitialize();
-    EXPECT_EQ(standin::Outstanding(), "");
+    EXPECT_EQ(test_harness::Outstanding(), "");
   }
 }
 
@@ -111,7 +111,7 @@ TEST_F(WmiStandinTest, CoInitializeExPutsTheThreadInTheApartmentItAsksFor) {
       EXPECT_EQ(CoInitializeEx(nullptr, COINIT_MULTITHREADED), c.multithreaded) << c.name;
       EXPECT_EQ(CoInitialize(nullptr), c.single_threaded) << c.name;
       // Three entries succeeded; the refused one owes nothing.
-      EXPECT_EQ(standin::Counter(standin::Resource::ComInitialisation).outstanding(), 3) << c.name;
+      EXPECT_EQ(test_harness::Counter(test_harness::Resource::ComInitialisation).outstanding(), 3) << c.name;
       EXPECT_EQ(Security(), S_OK) << c.name << ": COM calls may be made in either kind";
       for (int i = 0; i < 3; ++i) CoUninitialize();
       // Left: the thread may choose again.
@@ -120,20 +120,20 @@ TEST_F(WmiStandinTest, CoInitializeExPutsTheThreadInTheApartmentItAsksFor) {
       CoUninitialize();
     });
     host.join();
-    EXPECT_EQ(standin::Outstanding(), "") << c.name;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.name;
     EXPECT_EQ(CoInitialize(nullptr), S_OK) << c.name << ": the test's own thread is in no apartment";
     CoUninitialize();
   }
   EXPECT_EQ(CoInitializeEx(nullptr, 0x40), E_INVALIDARG);
   int reserved = 0;
   EXPECT_EQ(CoInitializeEx(&reserved, COINIT_MULTITHREADED), E_INVALIDARG);
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }
 
 TEST_F(WmiStandinTest, ACoUninitializeThatNothingOwedShowsAsANegativeCount) {
   CoUninitialize();
-  EXPECT_EQ(standin::Outstanding(), "COM initialisation: -1 outstanding\n");
-  standin::Reset();
+  EXPECT_EQ(test_harness::Outstanding(), "COM initialisation: -1 outstanding\n");
+  test_harness::Reset();
 }
 
 // ---- Process security ---------------------------------------------------------
@@ -153,26 +153,26 @@ TEST_F(WmiStandinTest, TheProcessSecurityIsSetOnceWhileComLivesInTheProcess) {
 TEST_F(WmiStandinTest, ASecondRoundMeetsTheSecurityOfTheFirstWhereComStaysAlive) {
   struct Case {
     const char* name;
-    standin::ComModel com;
+    linux_platform::ComModel com;
     HRESULT first_round, second_round;
   };
-  standin::ComModel host_set;
+  linux_platform::ComModel host_set;
   host_set.host_set_security = true;
-  standin::ComModel outlives;
+  linux_platform::ComModel outlives;
   outlives.security_outlives_com = true;
-  standin::ComModel sta;
-  sta.thread_apartment = standin::HostApartment::SingleThreaded;
-  standin::ComModel mta;
-  mta.thread_apartment = standin::HostApartment::MultiThreaded;
+  linux_platform::ComModel sta;
+  sta.thread_apartment = linux_platform::HostApartment::SingleThreaded;
+  linux_platform::ComModel mta;
+  mta.thread_apartment = linux_platform::HostApartment::MultiThreaded;
   const Case cases[] = {
-      {"no host COM", standin::ComModel{}, S_OK, S_OK},
+      {"no host COM", linux_platform::ComModel{}, S_OK, S_OK},
       {"host set the security", host_set, RPC_E_TOO_LATE, RPC_E_TOO_LATE},
       {"security outlives COM", outlives, S_OK, RPC_E_TOO_LATE},
       {"host thread in an STA", sta, S_OK, RPC_E_TOO_LATE},
       {"host thread in the MTA", mta, S_OK, RPC_E_TOO_LATE},
   };
   for (const Case& c : cases) {
-    standin::Machine m;
+    linux_platform::Machine m;
     m.desktop.com = c.com;
     Use(m);
     HRESULT rounds[2];
@@ -183,7 +183,7 @@ TEST_F(WmiStandinTest, ASecondRoundMeetsTheSecurityOfTheFirstWhereComStaysAlive)
     }
     EXPECT_EQ(rounds[0], c.first_round) << c.name;
     EXPECT_EQ(rounds[1], c.second_round) << c.name;
-    EXPECT_EQ(standin::Outstanding(), "") << c.name;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.name;
   }
 }
 
@@ -222,11 +222,11 @@ TEST_F(WmiStandinTest, TheLocatorIsMadeOnlyInAnApartmentAndForTheWbemLocatorClas
   EXPECT_EQ(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator, &object), S_OK);
   ASSERT_NE(object, nullptr);
   auto* locator = static_cast<IWbemLocator*>(object);
-  EXPECT_EQ(standin::Outstanding(), "COM reference: 1 outstanding\nCOM initialisation: 1 outstanding\n");
+  EXPECT_EQ(test_harness::Outstanding(), "COM reference: 1 outstanding\nCOM initialisation: 1 outstanding\n");
   EXPECT_EQ(locator->AddRef(), 2u);
   EXPECT_EQ(locator->Release(), 1u);
   EXPECT_EQ(locator->Release(), 0u);
-  EXPECT_EQ(standin::Counter(standin::Resource::ComReference).acquired, 2u);
+  EXPECT_EQ(test_harness::Counter(test_harness::Resource::ComReference).acquired, 2u);
   CoUninitialize();
 }
 
@@ -254,7 +254,7 @@ TEST_F(WmiStandinTest, TheServicesObjectKnowsOnlyRootCimv2AndWqlSelectQueriesOve
     EXPECT_EQ(CoSetProxyBlanket(q.services.get(), RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
                                 RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE),
               S_OK);
-    EXPECT_EQ(standin::Calls().back().args[0], "IWbemServices");
+    EXPECT_EQ(test_harness::Calls().back().args[0], "IWbemServices");
   }
   CoUninitialize();
 }
@@ -277,8 +277,8 @@ TEST_F(WmiStandinTest, NextHandsOutTheInstancesInOrderThenNothing) {
     objects[0]->Release();
     EXPECT_EQ(q.results->Next(static_cast<LONG>(WBEM_INFINITE), 1, objects, &returned), WBEM_S_FALSE);
     EXPECT_EQ(returned, 0u);
-    EXPECT_EQ(standin::CountCalls("IWbemClassObject::Release"), 3u);
-    EXPECT_EQ(standin::Calls()[standin::Calls().size() - 2].args,
+    EXPECT_EQ(test_harness::CountCalls("IWbemClassObject::Release"), 3u);
+    EXPECT_EQ(test_harness::Calls()[test_harness::Calls().size() - 2].args,
               (std::vector<std::string>{"Win32_DiskDrive[2]"}));
   }
   CoUninitialize();
@@ -315,9 +315,9 @@ TEST_F(WmiStandinTest, GetHandsOutEachKindOfValueAndTheStringsAreCountedUntilCle
       VARIANT value;
       VariantInit(&value);
       CIMTYPE cim = -1;
-      EXPECT_EQ(os->Get(c.name, 0, &value, &cim, nullptr), c.result) << standin::runtime::Text(c.name);
-      EXPECT_EQ(V_VT(&value), c.vt) << standin::runtime::Text(c.name);
-      EXPECT_EQ(cim, c.cim) << standin::runtime::Text(c.name);
+      EXPECT_EQ(os->Get(c.name, 0, &value, &cim, nullptr), c.result) << linux_platform::runtime::Text(c.name);
+      EXPECT_EQ(V_VT(&value), c.vt) << linux_platform::runtime::Text(c.name);
+      EXPECT_EQ(cim, c.cim) << linux_platform::runtime::Text(c.name);
       if (c.vt == VT_I4) {
         EXPECT_EQ(V_I4(&value), 1033);
       }
@@ -325,15 +325,15 @@ TEST_F(WmiStandinTest, GetHandsOutEachKindOfValueAndTheStringsAreCountedUntilCle
         EXPECT_EQ(V_BOOL(&value), -1);
       }
       if (std::wstring(c.name) == L"caption") {
-        EXPECT_EQ(standin::runtime::Text(V_BSTR(&value)), "Microsoft Windows 10 Pro");
-        EXPECT_EQ(standin::Counter(standin::Resource::String).outstanding(), 1);
+        EXPECT_EQ(linux_platform::runtime::Text(V_BSTR(&value)), "Microsoft Windows 10 Pro");
+        EXPECT_EQ(test_harness::Counter(test_harness::Resource::String).outstanding(), 1);
       }
       if (std::wstring(c.name) == L"Description") {
         EXPECT_EQ(V_BSTR(&value), nullptr);
       }
       EXPECT_EQ(VariantClear(&value), S_OK);
       EXPECT_EQ(V_VT(&value), VT_EMPTY);
-      EXPECT_EQ(standin::Counter(standin::Resource::String).outstanding(), 0);
+      EXPECT_EQ(test_harness::Counter(test_harness::Resource::String).outstanding(), 0);
     }
   }
   CoUninitialize();
@@ -343,18 +343,18 @@ TEST_F(WmiStandinTest, BstrsKeepTheirLengthAndAreCountedFromMakingToFreeing) {
   BSTR text = SysAllocString(L"WQL");
   ASSERT_NE(text, nullptr);
   EXPECT_EQ(SysStringLen(text), 3u);
-  EXPECT_EQ(standin::Outstanding(), "BSTR: 1 outstanding\n");
+  EXPECT_EQ(test_harness::Outstanding(), "BSTR: 1 outstanding\n");
   SysFreeString(text);
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
   // Freed twice: nothing more is freed, but the counters show it.
   SysFreeString(text);
-  EXPECT_EQ(standin::Outstanding(), "BSTR: -1 outstanding\n");
-  EXPECT_EQ(standin::Calls().back().args, (std::vector<std::string>{"(not a live BSTR)"}));
-  standin::Reset();
+  EXPECT_EQ(test_harness::Outstanding(), "BSTR: -1 outstanding\n");
+  EXPECT_EQ(test_harness::Calls().back().args, (std::vector<std::string>{"(not a live BSTR)"}));
+  test_harness::Reset();
   EXPECT_EQ(SysAllocString(nullptr), nullptr);
-  standin::FailEvery("SysAllocString", static_cast<uint32_t>(E_OUTOFMEMORY));
+  test_harness::FailEvery("SysAllocString", static_cast<uint32_t>(E_OUTOFMEMORY));
   EXPECT_EQ(SysAllocString(L"x"), nullptr);
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }
 
 // ---- The ANSI code page ----------------------------------------------------------
@@ -426,8 +426,8 @@ TEST_F(WmiStandinTest, TheConversionsFollowThePlatformsSizeProtocol) {
 // ---- Profiles --------------------------------------------------------------------
 
 TEST_F(WmiStandinTest, AProfileDescribesTheHostsComUseAndTheWmiObjects) {
-  const standin::Machine m = standin::LoadProfileFile(ProfilePath("fixtures/wmi-typed-values.json"));
-  EXPECT_EQ(m.desktop.com.thread_apartment, standin::HostApartment::SingleThreaded);
+  const linux_platform::Machine m = linux_platform::LoadProfileFile(ProfilePath("fixtures/wmi-typed-values.json"));
+  EXPECT_EQ(m.desktop.com.thread_apartment, linux_platform::HostApartment::SingleThreaded);
   EXPECT_TRUE(m.desktop.com.host_set_security);
   EXPECT_TRUE(m.desktop.com.security_outlives_com);
   ASSERT_EQ(m.desktop.wmi.classes.size(), 2u);
@@ -447,8 +447,8 @@ TEST_F(WmiStandinTest, AProfileDescribesTheHostsComUseAndTheWmiObjects) {
   EXPECT_EQ(properties[2].second.number, 1033);
   EXPECT_EQ(properties[5].second.text, std::string("A\0B", 3));
 
-  const standin::Machine sample = standin::LoadProfileFile(ProfilePath("sample-desktop.json"));
-  EXPECT_EQ(sample.desktop.com.thread_apartment, standin::HostApartment::None);
+  const linux_platform::Machine sample = linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json"));
+  EXPECT_EQ(sample.desktop.com.thread_apartment, linux_platform::HostApartment::None);
   ASSERT_EQ(sample.desktop.wmi.classes.size(), 2u);
   EXPECT_EQ(sample.desktop.wmi.classes[1].instances.at(0).properties.at(1).second.text, "WDC WD10EZEX-08WN4A0");
 }
@@ -476,9 +476,9 @@ TEST_F(WmiStandinTest, ABadComOrWmiKeyIsRefusedByName) {
   };
   for (const Bad& c : cases) {
     try {
-      standin::LoadProfileText(c.text, "bad.json");
+      linux_platform::LoadProfileText(c.text, "bad.json");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
+    } catch (const linux_platform::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
   }

@@ -12,12 +12,12 @@
 
 #include "pcinfo/wmi_section.h"
 #include "platform_api.h"
-#include "standin/control.h"
-#include "standin/machine.h"
+#include "test_harness/control.h"
+#include "machine/machine.h"
 
 namespace wmi_test {
 
-using Value = standin::WmiValue;
+using Value = linux_platform::WmiValue;
 using Property = std::pair<std::string, Value>;
 
 inline Value Str(std::string text) { return Value{Value::Type::String, std::move(text), 0}; }
@@ -26,29 +26,29 @@ inline Value Null() { return Value{Value::Type::Null, "", 0}; }
 inline Value Int(int32_t number) { return Value{Value::Type::Int32, "", number}; }
 
 // An object with these properties; a property not listed is missing.
-inline standin::WmiObject Object(std::initializer_list<Property> properties) {
-  standin::WmiObject object;
+inline linux_platform::WmiObject Object(std::initializer_list<Property> properties) {
+  linux_platform::WmiObject object;
   object.properties.assign(properties.begin(), properties.end());
   return object;
 }
 
-inline standin::Machine WithClass(const std::string& name, std::vector<standin::WmiObject> instances) {
-  standin::Machine machine;
-  machine.desktop.wmi.classes.push_back(standin::WmiClass{name, std::move(instances)});
+inline linux_platform::Machine WithClass(const std::string& name, std::vector<linux_platform::WmiObject> instances) {
+  linux_platform::Machine machine;
+  machine.desktop.wmi.classes.push_back(linux_platform::WmiClass{name, std::move(instances)});
   return machine;
 }
 
-inline standin::WmiObject Drive(Value interface_type, Value model) {
+inline linux_platform::WmiObject Drive(Value interface_type, Value model) {
   return Object({{"InterfaceType", std::move(interface_type)}, {"Model", std::move(model)}});
 }
 
 // A typical machine: one operating system, one SATA disk (which WMI
 // reports on the IDE interface).
-inline standin::Machine TypicalMachine() {
-  standin::Machine machine = WithClass(
+inline linux_platform::Machine TypicalMachine() {
+  linux_platform::Machine machine = WithClass(
       "Win32_OperatingSystem", {Object({{"Caption", Str("Microsoft Windows 10 Pro")}, {"CSDVersion", Null()}})});
   machine.desktop.wmi.classes.push_back(
-      standin::WmiClass{"Win32_DiskDrive", {Drive(Str("IDE"), Str("WDC WD10EZEX-08WN4A0"))}});
+      linux_platform::WmiClass{"Win32_DiskDrive", {Drive(Str("IDE"), Str("WDC WD10EZEX-08WN4A0"))}});
   return machine;
 }
 
@@ -70,8 +70,8 @@ inline Outcome RunQuery(bool (*query)(char*), size_t size) {
   Outcome outcome;
   outcome.result = RunWmiSection(query, buffer.data());
   outcome.text = buffer.data();
-  outcome.uninitialize = standin::CountCalls("CoUninitialize");
-  outcome.outstanding = standin::Outstanding();
+  outcome.uninitialize = test_harness::CountCalls("CoUninitialize");
+  outcome.outstanding = test_harness::Outstanding();
   outcome.guard_intact = std::string(buffer.data() + size, kGuard) == std::string(kGuard, 'G');
   return outcome;
 }
@@ -79,7 +79,7 @@ inline Outcome RunQuery(bool (*query)(char*), size_t size) {
 // The names of the release calls and CoUninitialize, in call order.
 inline std::vector<std::string> Releases() {
   std::vector<std::string> names;
-  for (const std::string& name : standin::CallNames()) {
+  for (const std::string& name : test_harness::CallNames()) {
     if (name == "CoUninitialize" || name.find("::Release") != std::string::npos) names.push_back(name);
   }
   return names;
@@ -93,7 +93,7 @@ inline const std::vector<std::string> kComFrees = {"FreeLibrary", "FreeLibrary"}
 
 // The names of the calls after the last CoUninitialize.
 inline std::vector<std::string> CallsAfterUninitialize() {
-  const std::vector<std::string> names = standin::CallNames();
+  const std::vector<std::string> names = test_harness::CallNames();
   size_t last = names.size();
   for (size_t i = 0; i < names.size(); ++i) {
     if (names[i] == "CoUninitialize") last = i;

@@ -1,13 +1,13 @@
 #include <cstring>
 
 #include "probe/velquor_probe.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
-class ComputerNameTest : public StandinTest {
+class ComputerNameTest : public PlatformTest {
  protected:
-  static standin::Machine Named(const std::string& name) {
-    standin::Machine m;
+  static linux_platform::Machine Named(const std::string& name) {
+    linux_platform::Machine m;
     m.system.computer_name = name;
     return m;
   }
@@ -20,29 +20,29 @@ TEST_F(ComputerNameTest, WritesTheNameAndItsTerminator) {
   ASSERT_EQ(HD_GetComputerName(buffer), 0);
   EXPECT_EQ(std::memcmp(buffer, "PC01\0xxxxxxxxxxx", 16), 0);
   EXPECT_EQ(Names(), (std::vector<std::string>{"GetComputerNameA"}));
-  const auto calls = standin::Calls();
+  const auto calls = test_harness::Calls();
   EXPECT_EQ(calls[0].args, (std::vector<std::string>{"ptr", "500"}));
-  EXPECT_TRUE(standin::DebugMessages().empty());
+  EXPECT_TRUE(test_harness::DebugMessages().empty());
 }
 
 TEST_F(ComputerNameTest, FailureWritesTheCodeToTheDebuggerAndAnEmptyText) {
   Use(Named("PC01"));
-  standin::FailEvery("GetComputerNameA", 5);
+  test_harness::FailEvery("GetComputerNameA", 5);
   char buffer[16];
   std::memset(buffer, 'x', sizeof buffer);
   ASSERT_EQ(HD_GetComputerName(buffer), 0);
   EXPECT_EQ(buffer[0], '\0');
   EXPECT_EQ(buffer[1], 'x') << "exactly one NUL is written";
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{"GetComputerName Error  5\n"}));
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{"GetComputerName Error  5\n"}));
   EXPECT_EQ(Names(), (std::vector<std::string>{"GetComputerNameA", "GetLastError", "OutputDebugStringA"}));
 }
 
 TEST_F(ComputerNameTest, ANegativeCodeIsWrittenAsASignedNumber) {
   Use(Named("PC01"));
-  standin::FailEvery("GetComputerNameA", 0x80070005u);
+  test_harness::FailEvery("GetComputerNameA", 0x80070005u);
   char buffer[16];
   ASSERT_EQ(HD_GetComputerName(buffer), 0);
-  EXPECT_EQ(standin::DebugMessages(), (std::vector<std::string>{"GetComputerName Error  -2147024891\n"}));
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{"GetComputerName Error  -2147024891\n"}));
 }
 
 TEST_F(ComputerNameTest, EveryCallStartsFromEmptyFields) {
@@ -50,7 +50,7 @@ TEST_F(ComputerNameTest, EveryCallStartsFromEmptyFields) {
   char buffer[16];
   ASSERT_EQ(HD_GetComputerName(buffer), 0);
   EXPECT_STREQ(buffer, "FIRSTNAME");
-  standin::FailEvery("GetComputerNameA", 5);
+  test_harness::FailEvery("GetComputerNameA", 5);
   ASSERT_EQ(HD_GetComputerName(buffer), 0);
   EXPECT_STREQ(buffer, "") << "nothing of the first call reaches the second";
 }

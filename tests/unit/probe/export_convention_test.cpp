@@ -2,7 +2,7 @@
 #include <functional>
 
 #include "platform_api.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
@@ -16,7 +16,7 @@ struct NullCase {
 
 }  // namespace
 
-class ExportConventionTest : public StandinTest {};
+class ExportConventionTest : public PlatformTest {};
 
 TEST_F(ExportConventionTest, ANullBufferGivesMinusOneAndNoPlatformCall) {
   char a[64], b[64];
@@ -30,11 +30,11 @@ TEST_F(ExportConventionTest, ANullBufferGivesMinusOneAndNoPlatformCall) {
       {"SYS_GetUserPCInfo", [&] { return SYS_GetUserPCInfo(nullptr); }},
   };
   for (const NullCase& c : cases) {
-    standin::Reset();
+    test_harness::Reset();
     std::memset(a, 'a', sizeof a);
     std::memset(b, 'b', sizeof b);
     EXPECT_EQ(c.call(), -1) << c.name;
-    EXPECT_TRUE(standin::Calls().empty()) << c.name << " made a platform call";
+    EXPECT_TRUE(test_harness::Calls().empty()) << c.name << " made a platform call";
     EXPECT_EQ(std::string(a, sizeof a), std::string(64, 'a')) << c.name;
     EXPECT_EQ(std::string(b, sizeof b), std::string(64, 'b')) << c.name;
   }
@@ -54,7 +54,7 @@ TEST_F(ExportConventionTest, TheEntryTurnsOffThreadNotificationsOnAttachOnly) {
   auto* module = reinterpret_cast<HINSTANCE>(&marker);
   const DWORD reasons[] = {DLL_PROCESS_ATTACH, DLL_THREAD_ATTACH, DLL_THREAD_DETACH, DLL_PROCESS_DETACH};
   for (DWORD reason : reasons) {
-    standin::Reset();
+    test_harness::Reset();
     EXPECT_EQ(DllMain(module, reason, nullptr), TRUE) << reason;
     if (reason == DLL_PROCESS_ATTACH) {
       EXPECT_EQ(Names(), (std::vector<std::string>{"DisableThreadLibraryCalls"}));
@@ -63,7 +63,7 @@ TEST_F(ExportConventionTest, TheEntryTurnsOffThreadNotificationsOnAttachOnly) {
     }
   }
   // TRUE even when the platform refuses.
-  standin::Reset();
-  standin::FailEvery("DisableThreadLibraryCalls", 5);
+  test_harness::Reset();
+  test_harness::FailEvery("DisableThreadLibraryCalls", 5);
   EXPECT_EQ(DllMain(module, DLL_PROCESS_ATTACH, nullptr), TRUE);
 }

@@ -11,7 +11,7 @@
 #include "robustness/guarded_buffer.h"
 #include "robustness/machine_answers.h"
 #include "sign/md5.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 #include "velquor.h"
 
 namespace {
@@ -24,7 +24,7 @@ class CallerBuffers : public ::testing::TestWithParam<size_t> {
 }  // namespace
 
 TEST_P(CallerBuffers, EveryExportWritesItsAnswerAndNothingElse) {
-  standin::UseMachine(LoadMachine(answers()));
+  linux_platform::UseMachine(LoadMachine(answers()));
   const struct {
     Export exported;
     std::vector<std::string> texts;
@@ -42,7 +42,7 @@ TEST_P(CallerBuffers, EveryExportWritesItsAnswerAndNothingElse) {
     EXPECT_TRUE(run.guards_intact) << ExportName(c.exported);
     EXPECT_TRUE(run.untouched_behind_text) << ExportName(c.exported);
     EXPECT_TRUE(run.caller_text_kept) << ExportName(c.exported);
-    EXPECT_EQ(standin::Outstanding(), "") << ExportName(c.exported);
+    EXPECT_EQ(test_harness::Outstanding(), "") << ExportName(c.exported);
   }
 }
 
@@ -50,40 +50,40 @@ TEST_P(CallerBuffers, EveryExportWritesItsAnswerAndNothingElse) {
 // byte: a 63-character serial and model, a 15-character computer name, a
 // report whose sections are all cut at their room.
 TEST(CallerBuffersAtTheirLimit, TheLongestAnswersFillTheDocumentedRoomExactly) {
-  standin::Machine machine;
+  linux_platform::Machine machine;
   machine.system.computer_name = "ABCDEFGHIJKLMNO";
-  standin::PhysicalDriveModel drive;
-  standin::DescriptorModel descriptor;
+  linux_platform::PhysicalDriveModel drive;
+  linux_platform::DescriptorModel descriptor;
   descriptor.product = std::string(100, 'P');
   descriptor.serial = std::string(100, 'S');
   drive.descriptor = descriptor;
   machine.storage.physical_drives[0] = drive;
-  standin::AdapterModel adapter;
+  linux_platform::AdapterModel adapter;
   adapter.name = "{A}";
   adapter.description = std::string(131, 'D');
   machine.network.adapters.push_back(adapter);
   machine.desktop.screen = {-2000000000, -2000000000};
   for (int i = 0; i < 24; ++i) {
-    standin::DisplayDeviceModel display;
+    linux_platform::DisplayDeviceModel display;
     display.name = "\\\\.\\DISPLAY1" + std::to_string(i);
     display.description = std::string(127, static_cast<char>('a' + i % 26));
     machine.desktop.displays.push_back(display);
   }
   for (char letter = 'C'; letter <= 'Z'; ++letter) {
-    standin::DriveModel d;
+    linux_platform::DriveModel d;
     d.letter = letter;
     d.total_bytes = d.free_bytes_to_caller = UINT64_MAX;
     machine.desktop.drives.push_back(d);
   }
-  standin::WmiValue caption{standin::WmiValue::Type::String, std::string(300, 'C'), 0};
+  linux_platform::WmiValue caption{linux_platform::WmiValue::Type::String, std::string(300, 'C'), 0};
   machine.desktop.wmi.classes.push_back({"Win32_OperatingSystem", {{{{"Caption", caption}, {"CSDVersion", caption}}}}});
-  standin::WmiClass disks{"Win32_DiskDrive", {}};
+  linux_platform::WmiClass disks{"Win32_DiskDrive", {}};
   for (int i = 0; i < 30; ++i) {
-    disks.instances.push_back({{{"InterfaceType", {standin::WmiValue::Type::String, "SCSI", 0}},
-                                {"Model", {standin::WmiValue::Type::String, std::string(40, 'M'), 0}}}});
+    disks.instances.push_back({{{"InterfaceType", {linux_platform::WmiValue::Type::String, "SCSI", 0}},
+                                {"Model", {linux_platform::WmiValue::Type::String, std::string(40, 'M'), 0}}}});
   }
   machine.desktop.wmi.classes.push_back(disks);
-  standin::UseMachine(machine);
+  linux_platform::UseMachine(machine);
 
   const ExportRun serial = RunExport(Export::Serial);
   EXPECT_EQ(serial.texts, (std::vector<std::string>{std::string(63, 'S'), std::string(63, 'P')}));
@@ -107,7 +107,7 @@ TEST(CallerBuffersAtTheirLimit, TheLongestAnswersFillTheDocumentedRoomExactly) {
     EXPECT_TRUE(run.guards_intact) << Describe(run);
     EXPECT_TRUE(run.untouched_behind_text) << Describe(run);
   }
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }
 
 // Every copy into a caller's buffer is bounded by the room the header
@@ -137,9 +137,9 @@ TEST(CallerBuffersAtTheirLimit, ACopyIntoACallersBufferNeverPassesItsRoom) {
 TEST(CallerBuffersAtTheirLimit, AComputerNameLongerThanThePlatformGivesIsCutAtTheCallersRoom) {
   // The platform's names have at most 15 characters; a longer one fills
   // the probe's 64-byte field, and the caller's 16 bytes still hold.
-  standin::Machine machine;
+  linux_platform::Machine machine;
   machine.system.computer_name = std::string(40, 'L');
-  standin::UseMachine(machine);
+  linux_platform::UseMachine(machine);
   const ExportRun name = RunExport(Export::ComputerName);
   EXPECT_EQ(name.result, 0);
   EXPECT_EQ(name.texts, std::vector<std::string>{std::string(15, 'L')});

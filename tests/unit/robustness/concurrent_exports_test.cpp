@@ -17,7 +17,7 @@
 #include "robustness/export_runs.h"
 #include "platform_api.h"
 #include "robustness/machine_answers.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
@@ -32,8 +32,8 @@ const MachineAnswers& BusiestProfile() { return ProfilesUnderTest().back(); }
 }  // namespace
 
 TEST(ConcurrentExports, SixteenThreadsGetWhatOneThreadGets) {
-  standin::UseMachine(LoadMachine(BusiestProfile()));
-  standin::SetRecording(false);
+  linux_platform::UseMachine(LoadMachine(BusiestProfile()));
+  test_harness::SetRecording(false);
 
   std::map<Export, ExportRun> expected;
   for (Export e : kAllExports) {
@@ -68,11 +68,11 @@ TEST(ConcurrentExports, SixteenThreadsGetWhatOneThreadGets) {
     });
   }
   for (std::thread& thread : threads) thread.join();
-  standin::SetRecording(true);
+  test_harness::SetRecording(true);
 
   EXPECT_EQ(calls.load(), kThreads * kCallsPerExport * 5);
   EXPECT_EQ(mismatches.load(), 0) << "first: " << first_mismatch << "\nexpected: " << Describe(expected[Export::Report]);
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::Outstanding(), "");
   std::cout << "[ threads  ] " << kThreads << " threads x " << kCallsPerExport << " calls of each of 5 exports on "
             << BusiestProfile().profile << ", half of the threads in the multithreaded apartment: " << calls.load() << " calls, " << mismatches.load()
             << " answers differing from one thread's\n";

@@ -15,7 +15,7 @@
 #include "robustness/fault_plan.h"
 #include "robustness/machine_answers.h"
 #include "robustness/result_forms.h"
-#include "standin/control.h"
+#include "test_harness/control.h"
 
 namespace {
 
@@ -29,8 +29,8 @@ class FaultSweep : public ::testing::TestWithParam<SweepParam> {
 
 // What may be said of one answer given under a fault, for one export.
 // Empty when the answer is one that the failure can leave.
-std::string DegradedAnswerProblem(Export e, const MachineAnswers& answers, const standin::Machine& machine,
-                                  const ExportRun& clean, const ExportRun& run, const standin::Call& failed) {
+std::string DegradedAnswerProblem(Export e, const MachineAnswers& answers, const linux_platform::Machine& machine,
+                                  const ExportRun& clean, const ExportRun& run, const test_harness::Call& failed) {
   std::ostringstream problem;
   switch (e) {
     case Export::Serial: {
@@ -56,7 +56,7 @@ std::string DegradedAnswerProblem(Export e, const MachineAnswers& answers, const
         if (!name.empty()) return "a failed GetComputerNameA still gave \"" + name + "\"";
         const std::vector<std::string> expected = {"GetComputerName Error  " +
                                                    std::to_string(FailureCodeFor(failed.name)) + "\n"};
-        if (standin::DebugMessages() != expected) return "the failure was not reported as \"" + expected[0] + "\"";
+        if (test_harness::DebugMessages() != expected) return "the failure was not reported as \"" + expected[0] + "\"";
         return "";
       }
       if (name != clean.texts[0]) return "\"" + name + "\" differs from the computer name";
@@ -78,21 +78,21 @@ std::string DegradedAnswerProblem(Export e, const MachineAnswers& answers, const
 }  // namespace
 
 TEST_P(FaultSweep, EachPlatformCallFailingInTurnIsAbsorbed) {
-  const standin::Machine machine = LoadMachine(answers());
-  standin::UseMachine(machine);
+  const linux_platform::Machine machine = LoadMachine(answers());
+  linux_platform::UseMachine(machine);
   const ExportRun clean = RunExport(exported());
-  const std::vector<standin::Call> clean_calls = standin::Calls();
+  const std::vector<test_harness::Call> clean_calls = test_harness::Calls();
   ASSERT_EQ(clean.result, 0);
   ASSERT_TRUE(clean.guards_intact && clean.untouched_behind_text && clean.caller_text_kept) << Describe(clean);
-  ASSERT_EQ(standin::Outstanding(), "");
+  ASSERT_EQ(test_harness::Outstanding(), "");
   ASSERT_FALSE(clean_calls.empty());
 
   for (size_t k = 1; k <= clean_calls.size(); ++k) {
-    const standin::Call& target = clean_calls[k - 1];
-    standin::UseMachine(machine);
-    standin::FailCallNumber(k, FailureCodeFor(target.name));
+    const test_harness::Call& target = clean_calls[k - 1];
+    linux_platform::UseMachine(machine);
+    test_harness::FailCallNumber(k, FailureCodeFor(target.name));
     const ExportRun run = RunExport(exported());
-    const std::vector<standin::Call> calls = standin::Calls();
+    const std::vector<test_harness::Call> calls = test_harness::Calls();
     SCOPED_TRACE("call " + std::to_string(k) + " (" + target.name + ") failing: " + Describe(run));
 
     // The fault reached the call it was meant for.
@@ -101,7 +101,7 @@ TEST_P(FaultSweep, EachPlatformCallFailingInTurnIsAbsorbed) {
     EXPECT_TRUE(calls[k - 1].failed);
 
     EXPECT_EQ(run.result, 0);
-    EXPECT_EQ(standin::Outstanding(), "");
+    EXPECT_EQ(test_harness::Outstanding(), "");
     EXPECT_TRUE(run.guards_intact);
     EXPECT_TRUE(run.untouched_behind_text);
     EXPECT_TRUE(run.caller_text_kept);

@@ -2,8 +2,8 @@
 
 #include "robustness/result_forms.h"
 #include "sign/md5.h"
-#include "standin/profile.h"
-#include "standin_fixture.h"
+#include "profile/profile.h"
+#include "platform_fixture.h"
 
 const std::vector<MachineAnswers>& ProfilesUnderTest() {
   static const std::vector<MachineAnswers> profiles = {
@@ -81,19 +81,19 @@ const std::vector<MachineAnswers>& ProfilesUnderTest() {
   return profiles;
 }
 
-standin::Machine LoadMachine(const MachineAnswers& answers) {
-  return standin::LoadProfileFile(ProfilePath(answers.profile));
+linux_platform::Machine LoadMachine(const MachineAnswers& answers) {
+  return linux_platform::LoadProfileFile(ProfilePath(answers.profile));
 }
 
-std::set<std::string> AdapterMacTexts(const standin::Machine& machine) {
+std::set<std::string> AdapterMacTexts(const linux_platform::Machine& machine) {
   std::set<std::string> texts;
   for (const auto* list : {&machine.network.adapters, &machine.network.adapters_added_after_first_call}) {
-    for (const standin::AdapterModel& adapter : *list) texts.insert(MacTextOf(adapter.address.data()));
+    for (const linux_platform::AdapterModel& adapter : *list) texts.insert(MacTextOf(adapter.address.data()));
   }
   return texts;
 }
 
-std::set<std::string> PossibleSignatures(const MachineAnswers& answers, const standin::Machine& machine) {
+std::set<std::string> PossibleSignatures(const MachineAnswers& answers, const linux_platform::Machine& machine) {
   std::set<std::string> serials = {"", answers.serial};
   for (const auto& disk : answers.fallback_disks) serials.insert(disk.first);
   std::set<std::string> macs = AdapterMacTexts(machine);

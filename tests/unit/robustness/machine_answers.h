@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "standin/machine.h"
+#include "machine/machine.h"
 
 struct MachineAnswers {
   std::string profile;  // file name under profiles/
@@ -25,12 +25,12 @@ struct MachineAnswers {
 
 const std::vector<MachineAnswers>& ProfilesUnderTest();
 
-standin::Machine LoadMachine(const MachineAnswers& answers);
+linux_platform::Machine LoadMachine(const MachineAnswers& answers);
 
 // The MAC texts of every adapter the machine can list.
-std::set<std::string> AdapterMacTexts(const standin::Machine& machine);
+std::set<std::string> AdapterMacTexts(const linux_platform::Machine& machine);
 
 // Every signature that a fault can leave: the digest of each serial the
 // disk chain can answer (or none) joined with each adapter's MAC text (or
 // none).
-std::set<std::string> PossibleSignatures(const MachineAnswers& answers, const standin::Machine& machine);
+std::set<std::string> PossibleSignatures(const MachineAnswers& answers, const linux_platform::Machine& machine);

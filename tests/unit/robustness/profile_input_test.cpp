@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "standin/profile.h"
+#include "profile/profile.h"
 
 TEST(ProfileInput, ANumberBeyondTheRangeOfADoubleIsRefusedAsNotValidJson) {
   const struct {
@@ -20,9 +20,9 @@ TEST(ProfileInput, ANumberBeyondTheRangeOfADoubleIsRefusedAsNotValidJson) {
   };
   for (const auto& c : cases) {
     try {
-      standin::LoadProfileText(c.text, "huge.json");
+      linux_platform::LoadProfileText(c.text, "huge.json");
       ADD_FAILURE() << "accepted: " << c.text;
-    } catch (const standin::ProfileError& e) {
+    } catch (const linux_platform::ProfileError& e) {
       EXPECT_EQ(std::string(e.what()), c.message) << c.text;
     }
   }

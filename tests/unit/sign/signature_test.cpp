@@ -4,9 +4,9 @@
 #include <string>
 
 #include "sign/md5.h"
-#include "standin/profile.h"
+#include "profile/profile.h"
 #include "sign/signature_input.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "velquor.h"
 
 namespace {
@@ -45,7 +45,7 @@ TEST(SignatureInput, TheWorkedExampleDigests) {
   EXPECT_EQ(Md5HexOfText("Z1X2C3V4|00-1A-2B-3C-4D-5E"), "af7649ea4148d7960bd4baee1f01de7a");
 }
 
-class SignatureTest : public StandinTest {};
+class SignatureTest : public PlatformTest {};
 
 TEST_F(SignatureTest, AMachineWithNeitherSerialNorAdapterSignsTheBarAlone) {
   char signature[33];
@@ -113,8 +113,8 @@ TEST_F(SignatureTest, TheFallbackRunsOnlyOnAnEmptyOrAllZeroMacText) {
     // the fallback walks that list, and asks for the size and reads only
     // when the primary selection had none.
     const bool no_list = m.machine.network.adapters.empty();
-    EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), 1u + (c.fallback_runs && no_list ? 2 : 0)) << c.what;
-    EXPECT_EQ(standin::Outstanding(), "") << c.what;
+    EXPECT_EQ(test_harness::CountCalls("GetAdaptersInfo"), 1u + (c.fallback_runs && no_list ? 2 : 0)) << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
   }
 }
 
@@ -131,11 +131,11 @@ TEST_F(SignatureTest, TheFallbackAsksNothingTwice) {
   EXPECT_EQ(std::string(signature), Md5HexOfText((std::string("|") + kMacC).c_str()));
 
   std::map<std::string, int> opened, read;
-  for (const standin::Call& call : standin::Calls()) {
+  for (const test_harness::Call& call : test_harness::Calls()) {
     if (call.name == "RegOpenKeyExA") ++opened[call.args.at(1)];
     if (call.name == "RegQueryValueExA") ++read[call.args.at(1)];
   }
-  EXPECT_EQ(standin::CountCalls("GetAdaptersInfo"), 1u);
+  EXPECT_EQ(test_harness::CountCalls("GetAdaptersInfo"), 1u);
   // Each connection once, by the primary selection; the class key and
   // each instance once, by the fallback.
   for (const std::string& adapter : {kA, kB, kC}) EXPECT_EQ(opened[adapter + "\\Connection"], 1) << adapter;
@@ -146,23 +146,23 @@ TEST_F(SignatureTest, TheFallbackAsksNothingTwice) {
   // Only the two physical instances' names are read, and compared with
   // the adapters asked about: A with both, B with both, C with the two.
   EXPECT_EQ(read["NetCfgInstanceId"], 2);
-  EXPECT_EQ(standin::CountCalls("lstrcmpiA"), 6u);
-  EXPECT_EQ(standin::Outstanding(), "");
+  EXPECT_EQ(test_harness::CountCalls("lstrcmpiA"), 6u);
+  EXPECT_EQ(test_harness::Outstanding(), "");
 }
 
 TEST_F(SignatureTest, TheSampleDesktopSignsItsDiskSerialAndWiredAdapter) {
-  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json")));
   char serial[64], model[64], mac[18], signature[33];
   ASSERT_EQ(HD_GetHDSerial(serial, model), 0);
   ASSERT_EQ(HD_GetMACAddr(mac), 0);
   EXPECT_STREQ(serial, "DWW-AC1V3254768");
   EXPECT_STREQ(mac, "00-1A-2B-3C-4D-5E");
-  standin::Reset();
+  test_harness::Reset();
   ASSERT_EQ(HD_Velquor(signature), 0);
   EXPECT_STREQ(signature, "4e3280a14f6bebfc2ca330269f53a281");
   EXPECT_EQ(Md5HexOfText("DWW-AC1V3254768|00-1A-2B-3C-4D-5E"), signature);
   // The network probes run before the disk probe.
-  const auto names = standin::CallNames();
+  const auto names = test_harness::CallNames();
   const auto first_disk = std::find(names.begin(), names.end(), "GetVersionExA");
   const auto last_adapters = std::find(names.rbegin(), names.rend(), "GetAdaptersInfo");
   ASSERT_NE(first_disk, names.end());
@@ -170,7 +170,7 @@ TEST_F(SignatureTest, TheSampleDesktopSignsItsDiskSerialAndWiredAdapter) {
 }
 
 TEST_F(SignatureTest, TheSameMachineAlwaysGivesTheSameSignature) {
-  Use(standin::LoadProfileFile(ProfilePath("sample-desktop.json")));
+  Use(linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json")));
   char first[33], second[33];
   ASSERT_EQ(HD_Velquor(first), 0);
   ASSERT_EQ(HD_Velquor(second), 0);

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "json_output.h"
-#include "standin_fixture.h"
+#include "platform_fixture.h"
 #include "text_decoding.h"
 
 namespace {
@@ -27,7 +27,7 @@ std::string Written(const nlohmann::ordered_json& object) {
 
 }  // namespace
 
-class ToolTextDecoding : public StandinTest {};
+class ToolTextDecoding : public PlatformTest {};
 
 TEST_F(ToolTextDecoding, AnsiTextsAreReadInTheModeledMachinesCodePage) {
   const Decoding cases[] = {
@@ -42,7 +42,7 @@ TEST_F(ToolTextDecoding, AnsiTextsAreReadInTheModeledMachinesCodePage) {
 }
 
 TEST_F(ToolTextDecoding, OnAMachineWhoseCodePageIsUtf8AnsiTextsAreReadAsUtf8) {
-  standin::Machine machine;
+  linux_platform::Machine machine;
   machine.system.ansi_code_page = 65001;
   Use(machine);
   const Decoding cases[] = {

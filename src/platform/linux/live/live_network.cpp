@@ -1,0 +1,183 @@
+// Network adapters: the interfaces of /sys/class/net but the loopback, in
+// ifindex order, and the registry keys that Windows keeps for adapters,
+// derived from them: the connection's device instance id and media
+// subtype, and a class subkey per adapter with its physical flag.
+#include <algorithm>
+#include <cstdio>
+
+#include "live/live_snapshot.h"
+
+namespace linux_platform::live {
+namespace {
+
+constexpr uint32_t kArphrdEther = 1;
+constexpr uint32_t kArphrdPpp = 512;
+constexpr uint32_t kArphrdLoopback = 772;
+
+constexpr const char* kNetworkKey =
+    "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+constexpr const char* kClassKey = "SYSTEM\\CurrentControlSet\\Control\\Class\\{4D36E972-E325-11CE-BFC1-08002BE10318}";
+constexpr uint32_t kNcfVirtual = 0x1;
+constexpr uint32_t kNcfPhysical = 0x4;
+
+std::vector<std::string> Components(const std::string& path) {
+  std::vector<std::string> parts;
+  size_t start = 0;
+  while (start < path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    if (end > start) parts.push_back(path.substr(start, end - start));
+    start = end + 1;
+  }
+  return parts;
+}
+
+std::string Join(const std::vector<std::string>& parts, size_t count) {
+  std::string path;
+  for (size_t i = 0; i < count; ++i) path += "/" + parts[i];
+  return path;
+}
+
+std::optional<uint16_t> IdNumber(KernelFiles& files, const std::string& path) {
+  const auto& text = files.Read(path);
+  if (!text) return std::nullopt;
+  const auto value = ParseNumber(*text);
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(*value);
+}
+
+// USB ids are written as bare hexadecimal digits ("8153").
+std::optional<uint16_t> UsbIdNumber(KernelFiles& files, const std::string& path) {
+  const auto& text = files.Read(path);
+  if (!text) return std::nullopt;
+  const auto value = ParseNumber("0x" + std::string(TrimBlanks(FirstLine(*text))));
+  if (!value || *value > 0xFFFF) return std::nullopt;
+  return static_cast<uint16_t>(*value);
+}
+
+// The bus the device hangs on: walking up from the device, the first PCI
+// function ("0000:00:1f.6") or USB device ("1-2", "2-1.4") met. A virtio
+// device below a PCI function is on PCI, as Windows sees it too.
+void ClassifyDevice(KernelFiles& files, const std::string& device_path, InterfaceFacts& facts) {
+  const std::vector<std::string> parts = Components(device_path);
+  for (size_t i = parts.size(); i-- > 0;) {
+    const std::string dir = Join(parts, i + 1);
+    if (IsUsbDeviceName(parts[i])) {
+      facts.bus = DeviceBus::Usb;
+      const auto vendor = UsbIdNumber(files, dir + "/idVendor");
+      const auto product = UsbIdNumber(files, dir + "/idProduct");
+      char id[64];
+      if (vendor && product) {
+        std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X\\", *vendor, *product);
+        if (auto name = UsbDeviceName(files, *vendor, *product)) facts.description = std::move(*name);
+      } else {
+        std::snprintf(id, sizeof id, "USB\\");
+      }
+      facts.instance_id = id + parts[i];
+      return;
+    }
+    if (IsPciAddress(parts[i])) {
+      facts.bus = DeviceBus::Pci;
+      const auto vendor = IdNumber(files, dir + "/vendor");
+      const auto device = IdNumber(files, dir + "/device");
+      const auto sub_vendor = IdNumber(files, dir + "/subsystem_vendor");
+      const auto sub_device = IdNumber(files, dir + "/subsystem_device");
+      const auto revision = IdNumber(files, dir + "/revision");
+      char id[96];
+      if (vendor && device) {
+        if (auto name = PciDeviceName(files, *vendor, *device)) facts.description = std::move(*name);
+      }
+      if (vendor && device && sub_vendor && sub_device && revision) {
+        std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\", *vendor, *device,
+                      *sub_device, *sub_vendor, *revision & 0xFF);
+      } else {
+        std::snprintf(id, sizeof id, "PCI\\");
+      }
+      facts.instance_id = id + parts[i];
+      return;
+    }
+  }
+  // Another bus (a platform device of a system on a chip, say).
+  facts.bus = DeviceBus::Other;
+  std::string bus = parts.size() > 2 ? parts[2] : "DEVICE";
+  for (char& c : bus) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+  facts.instance_id = bus + "\\" + (parts.empty() ? std::string() : parts.back());
+}
+
+uint32_t AdapterType(const InterfaceFacts& facts) {
+  if (facts.wireless) return 71;  // IF_TYPE_IEEE80211
+  if (facts.hardware_type == kArphrdEther) return 6;  // MIB_IF_TYPE_ETHERNET
+  if (facts.hardware_type == kArphrdPpp) return 23;   // MIB_IF_TYPE_PPP
+  return 1;  // MIB_IF_TYPE_OTHER
+}
+
+}  // namespace
+
+std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files) {
+  std::vector<InterfaceFacts> interfaces;
+  uint32_t software_number = 0;
+  for (const std::string& name : files.List("/sys/class/net")) {
+    const std::string dir = "/sys/class/net/" + name;
+    InterfaceFacts facts;
+    facts.name = name;
+    const auto& ifindex = files.Read(dir + "/ifindex");
+    const auto index = ifindex ? ParseNumber(*ifindex) : std::nullopt;
+    if (!index || *index > UINT32_MAX) continue;  // not an interface (bonding_masters, say)
+    facts.ifindex = static_cast<uint32_t>(*index);
+    if (const auto& type = files.Read(dir + "/type")) {
+      if (const auto value = ParseNumber(*type); value && *value <= UINT32_MAX) {
+        facts.hardware_type = static_cast<uint32_t>(*value);
+      }
+    }
+    if (name == "lo" || facts.hardware_type == kArphrdLoopback) continue;
+    if (const auto& address = files.Read(dir + "/address")) {
+      if (auto bytes = ParseHardwareAddress(*address)) facts.address = std::move(*bytes);
+    }
+    facts.wireless = files.Exists(dir + "/wireless") || files.Exists(dir + "/phy80211");
+    if (const auto device = files.Resolve(dir + "/device")) ClassifyDevice(files, *device, facts);
+    // A virtual device, or one the ids lists do not name, shows its interface name.
+    if (facts.description.empty()) facts.description = name;
+    interfaces.push_back(std::move(facts));
+  }
+  std::stable_sort(interfaces.begin(), interfaces.end(),
+                   [](const InterfaceFacts& a, const InterfaceFacts& b) { return a.ifindex < b.ifindex; });
+  for (InterfaceFacts& facts : interfaces) {
+    if (facts.bus != DeviceBus::None) continue;
+    char id[32];
+    std::snprintf(id, sizeof id, "ROOT\\NET\\%04u", software_number++);
+    facts.instance_id = id;
+  }
+  return interfaces;
+}
+
+void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine) {
+  RegistryKey& connections = machine.registry.local_machine.Key(kNetworkKey);
+  RegistryKey& classes = machine.registry.local_machine.Key(kClassKey);
+  unsigned number = 0;
+  for (const InterfaceFacts& facts : interfaces) {
+    AdapterModel adapter;
+    adapter.name = AdapterGuidText(facts.name);
+    adapter.description = ValidUtf8(facts.description.substr(0, 131));
+    const size_t length = std::min<size_t>(facts.address.size(), adapter.address.size());
+    std::copy(facts.address.begin(), facts.address.begin() + static_cast<std::ptrdiff_t>(length), adapter.address.begin());
+    adapter.address_length = static_cast<uint32_t>(facts.address.size());
+    adapter.type = AdapterType(facts);
+    machine.network.adapters.push_back(adapter);
+
+    RegistryKey& connection = connections.Key(adapter.name + "\\Connection");
+    connection.SetText("Name", facts.name);
+    connection.SetText("PnpInstanceID", facts.instance_id);
+    if (facts.wireless) {
+      connection.SetNumber("MediaSubType", 2);
+    } else if (facts.hardware_type == kArphrdEther) {
+      connection.SetNumber("MediaSubType", 1);
+    }
+    char subkey[8];
+    std::snprintf(subkey, sizeof subkey, "%04u", number++);
+    RegistryKey& instance = classes.Key(subkey);
+    instance.SetText("NetCfgInstanceId", adapter.name);
+    instance.SetNumber("Characteristics", facts.bus != DeviceBus::None ? kNcfPhysical : kNcfVirtual);
+  }
+}
+
+}  // namespace linux_platform::live

@@ -1,0 +1,66 @@
+// The modeled machine's network adapters and its registry.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace linux_platform {
+
+// One record of GetAdaptersInfo's list.
+struct AdapterModel {
+  std::string name;         // AdapterName, a GUID text in braces
+  std::string description;  // Description
+  std::array<uint8_t, 8> address{};
+  uint32_t address_length = 6;
+  uint32_t type = 6;  // MIB_IF_TYPE_ETHERNET
+};
+
+struct NetworkModel {
+  std::vector<AdapterModel> adapters;
+  // Adapters that appear after the first GetAdaptersInfo call of a process
+  // reset, to model a list that grows between the size query and the read.
+  std::vector<AdapterModel> adapters_added_after_first_call;
+};
+
+// One registry value: its type number (REG_SZ, REG_DWORD, REG_BINARY...)
+// and its bytes exactly as the registry holds them. A text stored the usual
+// way includes its terminating NUL; a text without one can be modeled too.
+struct RegistryValue {
+  uint32_t type = 0;
+  std::vector<uint8_t> data;
+};
+
+// A key, its values and subkeys. Names keep the letter case they were given
+// in; look-ups ignore it, as the platform's do.
+struct RegistryKey {
+  std::string name;
+  std::vector<std::pair<std::string, RegistryValue>> values;
+  std::vector<RegistryKey> subkeys;
+  // RegOpenKeyExA on this key answers ERROR_ACCESS_DENIED.
+  bool open_refused = false;
+  // RegQueryInfoKeyA on this key fails, so its subkey count cannot be read.
+  bool subkey_count_unreadable = false;
+
+  // The subkey at `path` (names joined by backslashes), made where missing.
+  RegistryKey& Key(const std::string& path);
+  // Sets (or replaces) a value.
+  RegistryKey& SetText(const std::string& value_name, const std::string& text);  // REG_SZ with its NUL
+  RegistryKey& SetNumber(const std::string& value_name, uint32_t number);        // REG_DWORD, little-endian
+  RegistryKey& SetBytes(const std::string& value_name, std::vector<uint8_t> bytes, uint32_t type = 3);
+
+  // Case-insensitive look-ups; nullptr when absent.
+  const RegistryKey* FindSubkey(const std::string& subkey_name) const;
+  const RegistryValue* FindValue(const std::string& value_name) const;
+};
+
+struct RegistryModel {
+  RegistryKey local_machine{"HKEY_LOCAL_MACHINE", {}, {}, false, false};
+};
+
+// Letter case aside, equal names (ASCII, like the registry's key names).
+bool SameRegistryName(const std::string& a, const std::string& b);
+
+}  // namespace linux_platform

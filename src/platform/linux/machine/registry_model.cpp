@@ -1,0 +1,77 @@
+// The registry tree of the modeled machine: building it and finding in it.
+#include <algorithm>
+#include <cctype>
+
+#include "machine/machine_network.h"
+
+namespace linux_platform {
+
+bool SameRegistryName(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
+      return false;
+    }
+  }
+  return true;
+}
+
+RegistryKey& RegistryKey::Key(const std::string& path) {
+  RegistryKey* key = this;
+  size_t start = 0;
+  while (start <= path.size()) {
+    const size_t end = std::min(path.find('\\', start), path.size());
+    const std::string part = path.substr(start, end - start);
+    start = end + 1;
+    if (part.empty()) continue;
+    RegistryKey* next = nullptr;
+    for (RegistryKey& subkey : key->subkeys) {
+      if (SameRegistryName(subkey.name, part)) next = &subkey;
+    }
+    if (next == nullptr) {
+      key->subkeys.push_back(RegistryKey{part, {}, {}, false, false});
+      next = &key->subkeys.back();
+    }
+    key = next;
+  }
+  return *key;
+}
+
+RegistryKey& RegistryKey::SetBytes(const std::string& value_name, std::vector<uint8_t> bytes, uint32_t type) {
+  for (auto& [name, value] : values) {
+    if (SameRegistryName(name, value_name)) {
+      value = RegistryValue{type, std::move(bytes)};
+      return *this;
+    }
+  }
+  values.emplace_back(value_name, RegistryValue{type, std::move(bytes)});
+  return *this;
+}
+
+RegistryKey& RegistryKey::SetText(const std::string& value_name, const std::string& text) {
+  std::vector<uint8_t> bytes(text.begin(), text.end());
+  bytes.push_back(0);
+  return SetBytes(value_name, std::move(bytes), 1 /* REG_SZ */);
+}
+
+RegistryKey& RegistryKey::SetNumber(const std::string& value_name, uint32_t number) {
+  std::vector<uint8_t> bytes = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
+                                static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
+  return SetBytes(value_name, std::move(bytes), 4 /* REG_DWORD */);
+}
+
+const RegistryKey* RegistryKey::FindSubkey(const std::string& subkey_name) const {
+  for (const RegistryKey& subkey : subkeys) {
+    if (SameRegistryName(subkey.name, subkey_name)) return &subkey;
+  }
+  return nullptr;
+}
+
+const RegistryValue* RegistryKey::FindValue(const std::string& value_name) const {
+  for (const auto& [name, value] : values) {
+    if (SameRegistryName(name, value_name)) return &value;
+  }
+  return nullptr;
+}
+
+}  // namespace linux_platform

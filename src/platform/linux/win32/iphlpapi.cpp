@@ -1,0 +1,66 @@
+// iphlpapi: GetAdaptersInfo lays a real chain of IP_ADAPTER_INFO records
+// out in the caller's buffer, with the platform's size protocol.
+#include <atomic>
+#include <cstring>
+#include <vector>
+
+#include "win32/runtime.h"
+
+using namespace linux_platform;
+using namespace linux_platform::runtime;
+
+namespace {
+
+// Set by the first GetAdaptersInfo call after a machine was set; from then
+// on the list includes the adapters that "appear later".
+std::atomic<bool> list_has_grown{false};
+
+const bool registered = [] {
+  RegisterStateReset([] { list_has_grown = false; });
+  return true;
+}();
+
+void CopyText(char* to, size_t room, const std::string& text) {
+  const size_t n = text.size() < room - 1 ? text.size() : room - 1;
+  std::memcpy(to, text.data(), n);
+  to[n] = '\0';
+}
+
+}  // namespace
+
+extern "C" ULONG WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO buffer, PULONG size) {
+  PlatformCall call("GetAdaptersInfo", [&] { return CallArgs{Ptr(buffer), size == nullptr ? "null" : Num(*size)}; });
+  if (auto error = call.fault()) return *error;
+  if (size == nullptr) return ERROR_INVALID_PARAMETER;
+  (void)registered;
+
+  const auto model = Model(ModelArea::Network);
+  std::vector<AdapterModel> adapters = model->network.adapters;
+  if (list_has_grown.exchange(true)) {
+    const auto& later = model->network.adapters_added_after_first_call;
+    adapters.insert(adapters.end(), later.begin(), later.end());
+  }
+  if (adapters.empty()) return ERROR_NO_DATA;
+
+  const ULONG needed = static_cast<ULONG>(adapters.size() * sizeof(IP_ADAPTER_INFO));
+  if (buffer == nullptr || *size < needed) {
+    *size = needed;
+    return ERROR_BUFFER_OVERFLOW;
+  }
+
+  std::memset(buffer, 0, needed);
+  for (size_t i = 0; i < adapters.size(); ++i) {
+    const AdapterModel& a = adapters[i];
+    IP_ADAPTER_INFO& record = buffer[i];
+    record.Next = i + 1 < adapters.size() ? &buffer[i + 1] : nullptr;
+    record.ComboIndex = static_cast<DWORD>(i + 1);
+    record.Index = static_cast<DWORD>(i + 1);
+    CopyText(record.AdapterName, sizeof record.AdapterName, a.name);
+    CopyText(record.Description, sizeof record.Description, a.description);
+    record.AddressLength = a.address_length;
+    std::memcpy(record.Address, a.address.data(), sizeof record.Address);
+    record.Type = a.type;
+    record.CurrentIpAddress = nullptr;
+  }
+  return ERROR_SUCCESS;
+}
