@@ -23,7 +23,7 @@ CallTally NeededCalls(Export e, const linux_platform::Machine& machine, const st
       needed = DiskChainCalls(machine, debug_messages);
       break;
     case Export::MacAddress:
-      needed = PrimaryMacCalls(machine, nullptr);
+      needed = PrimaryAloneCalls(machine);
       break;
     case Export::Signature: {
       std::string mac;
@@ -36,5 +36,8 @@ CallTally NeededCalls(Export e, const linux_platform::Machine& machine, const st
       needed = ReportCalls(machine);
       break;
   }
+  // The process heap's handle, fetched once by a call that allocates: the
+  // library keeps nothing from one call to the next.
+  if (needed.count("HeapAlloc") != 0) Add(needed, "GetProcessHeap");
   return needed;
 }

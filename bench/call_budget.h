@@ -7,11 +7,11 @@
 // library's code.
 //
 // Only calls that reach the platform are counted; formatting into local
-// buffers and copying are not, except wsprintfA, through which the adapter
-// look-ups build the connection path (the stand-in records it, and not
-// StringCchPrintfA). GetProcessHeap is not counted: the heap handle is the
-// process's one default heap, which a caller may fetch once or per
-// allocation.
+// buffers and copying are not. GetProcessHeap is counted once for a
+// call that allocates: the heap handle is the process's one default heap,
+// and a library that keeps nothing from one call to the next fetches it
+// once per call. GetLastError is counted where an answer depends on
+// it (why a drive did not open).
 #pragma once
 
 #include <string>

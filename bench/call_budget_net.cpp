@@ -1,9 +1,12 @@
 // Needed calls of the two MAC selections and the three registry look-ups
 // that classify an adapter.
 //
-//   IsPciConnection, ReadMediaSubType: open the network connections key,
-//     format "<name>\Connection" (wsprintfA), open it, read one value,
-//     close both keys: 6 calls when both keys exist.
+//   The connection questions of a walk: the network connections key is
+//     opened once for the walk (one failed open where it is missing) and
+//     closed at its end; each adapter asked about has its "<name>\Connection"
+//     key opened once, "PnpInstanceID" read, and for a PCI connection of
+//     the primary selection "MediaSubType" through the same opening, then
+//     closed: 3 calls per adapter, 4 for a PCI one.
 //   The fallback's physical-adapter questions: one reading of the class
 //     key serves the whole walk. Open it and ask its subkey count once;
 //     each number below the count is opened once, its "Characteristics"
@@ -13,7 +16,9 @@
 //     An instance without the flag can answer no question, so the least a
 //     subkey costs is its open, one read and its close.
 //   ReadMacAddress: one GetAdaptersInfo into room for 16 records; a longer
-//     list takes a second buffer and call.
+//     list takes a second buffer and call. HD_GetMACAddr, which nothing
+//     follows, reads no list where the connections key is missing: no
+//     adapter could qualify.
 //   The signature's fallback walks the primary selection's list and takes
 //     its connection answers; only without a list from the primary does it
 //     ask for the size and read (two calls).
@@ -69,37 +74,52 @@ uint32_t ValueNumber(const RegistryValue& value) {
   return number;
 }
 
-// The connection subkey of an adapter, counting the calls that reach it
-// (and the closing ones); nullptr when it cannot be opened.
-const RegistryKey* OpenConnection(const Machine& m, const std::string& name, CallTally& calls) {
-  Add(calls, "RegOpenKeyExA");
-  const RegistryKey* connections = OpenKey(&m.registry.local_machine, kConnectionsKey);
-  if (connections == nullptr) return nullptr;
-  Add(calls, "RegCloseKey");  // the connections key, on every path from here
-  if (name.size() > kLongestAdapterName) return nullptr;
-  Add(calls, "wsprintfA");
-  Add(calls, "RegOpenKeyExA");
-  const RegistryKey* connection = OpenKey(connections, name + "\\Connection");
-  if (connection != nullptr) Add(calls, "RegCloseKey");
-  return connection;
-}
+// The network connections key of one walk over the adapter list, opened
+// at the walk's first question (and closed at its end) or found missing
+// once: no adapter's question needs it opened again.
+struct ConnectionsReading {
+  const RegistryKey* Key(const Machine& m, CallTally& calls) {
+    if (!asked) {
+      asked = true;
+      Add(calls, "RegOpenKeyExA");
+      key = OpenKey(&m.registry.local_machine, kConnectionsKey);
+      if (key != nullptr) Add(calls, "RegCloseKey");
+    }
+    return key;
+  }
 
-bool IsPciConnection(const Machine& m, const std::string& name, CallTally& calls) {
-  const RegistryKey* connection = OpenConnection(m, name, calls);
-  if (connection == nullptr) return false;
+  bool asked = false;
+  const RegistryKey* key = nullptr;
+};
+
+// What one adapter's connection says, read through one opening of its
+// "<name>\Connection" key: PnpInstanceID, and MediaSubType only of a PCI
+// connection and only when the walk needs it.
+struct ConnectionAnswers {
+  bool pci = false;
+  bool has_subtype = false;
+  uint32_t subtype = 0;
+};
+
+ConnectionAnswers AskConnection(const Machine& m, ConnectionsReading& connections, const std::string& name,
+                                bool want_subtype, CallTally& calls) {
+  ConnectionAnswers answers;
+  const RegistryKey* parent = connections.Key(m, calls);
+  if (parent == nullptr || name.size() > kLongestAdapterName) return answers;
+  Add(calls, "RegOpenKeyExA");
+  const RegistryKey* connection = OpenKey(parent, name + "\\Connection");
+  if (connection == nullptr) return answers;
+  Add(calls, "RegCloseKey");
   Add(calls, "RegQueryValueExA");
   const RegistryValue* id = ReadValue(connection, "PnpInstanceID", kTextRoom);
-  return id != nullptr && ValueText(*id).compare(0, 3, "PCI") == 0;
-}
-
-bool ReadMediaSubType(const Machine& m, const std::string& name, uint32_t& subtype, CallTally& calls) {
-  const RegistryKey* connection = OpenConnection(m, name, calls);
-  if (connection == nullptr) return false;
+  answers.pci = id != nullptr && ValueText(*id).compare(0, 3, "PCI") == 0;
+  if (!answers.pci || !want_subtype) return answers;
   Add(calls, "RegQueryValueExA");
-  const RegistryValue* value = ReadValue(connection, "MediaSubType", kTextRoom);
-  if (value == nullptr) return false;
-  subtype = ValueNumber(*value);
-  return true;
+  if (const RegistryValue* value = ReadValue(connection, "MediaSubType", kTextRoom)) {
+    answers.has_subtype = true;
+    answers.subtype = ValueNumber(*value);
+  }
+  return answers;
 }
 
 // The class key read once for a whole fallback walk, as far as the
@@ -188,8 +208,10 @@ struct PrimaryWalk {
   CallTally calls;
   std::string mac;
   bool had_list = false;
-  // IsPciConnection's answers, adapter by adapter as far as it was asked.
+  // Whether each adapter is a PCI connection, as far as the walk asked.
   std::vector<bool> pci;
+  // The connections key as the walk left it, for the fallback.
+  ConnectionsReading connections;
 };
 
 PrimaryWalk WalkPrimary(const Machine& m) {
@@ -206,14 +228,13 @@ PrimaryWalk WalkPrimary(const Machine& m) {
   }
   walk.had_list = !adapters.empty();
   for (const AdapterModel& adapter : adapters) {
-    const bool pci = IsPciConnection(m, adapter.name, calls);
-    walk.pci.push_back(pci);
-    if (!pci) continue;
-    uint32_t subtype = 0;
+    const ConnectionAnswers answers = AskConnection(m, walk.connections, adapter.name, true, calls);
+    walk.pci.push_back(answers.pci);
+    if (!answers.pci) continue;
     bool wired = false, wireless = false;
-    if (ReadMediaSubType(m, adapter.name, subtype, calls)) {
-      wired = subtype == 1;
-      wireless = subtype == 2;
+    if (answers.has_subtype) {
+      wired = answers.subtype == 1;
+      wireless = answers.subtype == 2;
     } else {
       wired = adapter.type == 6;
       wireless = adapter.type == 71;
@@ -225,6 +246,13 @@ PrimaryWalk WalkPrimary(const Machine& m) {
 }
 
 }  // namespace
+
+CallTally PrimaryAloneCalls(const Machine& m) {
+  // Without the network connections key no adapter can qualify, and the
+  // answer is empty whatever the list would hold: one failed open.
+  if (OpenKey(&m.registry.local_machine, kConnectionsKey) == nullptr) return CallTally{{"RegOpenKeyExA", 1}};
+  return PrimaryMacCalls(m, nullptr);
+}
 
 CallTally PrimaryMacCalls(const Machine& m, std::string* mac_text) {
   PrimaryWalk walk = WalkPrimary(m);
@@ -243,9 +271,13 @@ CallTally FallbackMacCalls(const Machine& m) {
     Add(calls, "HeapAlloc");
     Add(calls, "HeapFree");
   }
+  // The walk goes on with the primary selection's opening of the
+  // connections key (whose open and close are counted there).
+  ConnectionsReading connections = primary.connections;
   ClassKeyReading physical(m, calls);
   for (size_t i = 0; i < adapters.size(); ++i) {
-    const bool pci = i < primary.pci.size() ? primary.pci[i] : IsPciConnection(m, adapters[i].name, calls);
+    const bool pci =
+        i < primary.pci.size() ? primary.pci[i] : AskConnection(m, connections, adapters[i].name, false, calls).pci;
     if (pci || physical.IsPhysical(adapters[i].name)) break;
   }
   return calls;

@@ -12,6 +12,8 @@ CallTally DiskChainCalls(const linux_platform::Machine& machine, const std::vect
 
 // The primary MAC selection, and the MAC text it leaves ("" when none).
 CallTally PrimaryMacCalls(const linux_platform::Machine& machine, std::string* mac_text);
+// HD_GetMACAddr: the primary selection when nothing follows it.
+CallTally PrimaryAloneCalls(const linux_platform::Machine& machine);
 // The fallback MAC selection of the signature, after the primary one: over
 // the primary selection's list and connection answers when it had a list.
 CallTally FallbackMacCalls(const linux_platform::Machine& machine);

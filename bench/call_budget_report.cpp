@@ -1,4 +1,6 @@
-// Needed calls of the PC report, section by section:
+// Needed calls of the PC report, section by section, after the loads of
+// user32, ole32 and oleaut32 (one each per report, with their calls looked
+// up; the three frees at the end):
 //
 //   screen        GetSystemMetrics twice
 //   word size     GetModuleHandleA, GetProcAddress, then GetNativeSystemInfo
@@ -142,6 +144,13 @@ void WlanCalls(const Machine& m, CallTally& calls) {
 CallTally ReportCalls(const Machine& m) {
   CallTally calls;
   const auto& desktop = m.desktop;
+
+  // user32, ole32 and oleaut32 are not imported (a host that never asks
+  // for the report should not pay for loading them): each is loaded once
+  // per report, its calls looked up once, and freed at the end.
+  Add(calls, "LoadLibraryExA", 3);
+  Add(calls, "GetProcAddress", 2 + 5 + 3);
+  Add(calls, "FreeLibrary", 3);
 
   Add(calls, "GetSystemMetrics", 2);
 

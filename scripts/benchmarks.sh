@@ -5,8 +5,9 @@
 # answers; how the signature's cost grows with adapters and class subkeys;
 # MD5 against OpenSSL), then the Windows benchmark host under Wine (each
 # export beside the platform calls a host would make instead, in one
-# process). A build of an earlier commit (VELQUOR_BASELINE, 5f4558d by
-# default: the library before its calls were cut down to the floor) runs
+# process). A build of an earlier commit (VELQUOR_BASELINE, 037f73d by
+# default: the library before it loaded user32, ole32 and oleaut32 on use
+# and stopped asking the disks and the registry twice) runs
 # beside this one: natively its benchmarks in the same run, under Wine its
 # DLL in the same process, on a machine of 8 adapters (a network namespace
 # of its own with 8 bridge interfaces, when user namespaces are allowed).
@@ -30,9 +31,9 @@ cmake --preset linux >/dev/null
 cmake --build --preset linux -j "$jobs" --target velquor_export_bench velquor_growth_bench velquor_md5_bench \
   velquor_wmi_section_bench >/dev/null
 cmake --preset windows >/dev/null
-cmake --build --preset windows -j "$jobs" --target velquor velquor_wine_bench >/dev/null
+cmake --build --preset windows -j "$jobs" --target velquor velquor_wine_bench velquor_load_probe >/dev/null
 
-baseline=${VELQUOR_BASELINE:-5f4558d}
+baseline=${VELQUOR_BASELINE:-037f73d}
 baseline_commit=$(git rev-parse --short "$baseline")
 base=build/baseline/src
 echo "== building the baseline $baseline_commit (in $base)"
@@ -98,11 +99,18 @@ echo "== Wine: this build beside the baseline $baseline_commit, 8 adapters ($rou
 # run's own, with 8 bridge interfaces, gives it 8 adapters; its Wine prefix
 # and server live only in there.
 side_prefix=$PWD/build/windows/wineprefix-bench-8nics
+# Pinned to two cores, so that both builds meet the same scheduler; the
+# DLL's load is timed in fresh processes, the exports in one.
+pin="taskset -c 0,1"
+command -v taskset >/dev/null || pin=""
 side_run() {
   export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   scripts/wine-prefix.sh "$WINEPREFIX" >/dev/null
-  (cd build/windows/bin && "$2/scripts/wine-run.sh" velquor_wine_bench.exe --rounds "$3" \
-    --side-by-side libVelquor-baseline.dll --class-subkeys 50)
+  (cd build/windows/bin &&
+    $4 "$2/scripts/wine-run.sh" velquor_wine_bench.exe --rounds "$3" \
+      --fresh-load libVelquor-baseline.dll libVelquor.dll --first-call HD_GetMACAddr &&
+    $4 "$2/scripts/wine-run.sh" velquor_wine_bench.exe --rounds "$3" \
+      --side-by-side libVelquor-baseline.dll --class-subkeys 50)
   wineserver -k >/dev/null 2>&1 || true
 }
 if command -v ip >/dev/null && unshare -rn ip link add vqtest type bridge 2>/dev/null; then
@@ -111,11 +119,11 @@ if command -v ip >/dev/null && unshare -rn ip link add vqtest type bridge 2>/dev
     for i in 0 1 2 3 4 5 6 7; do
       ip link add "vq$i" type bridge && ip link set "vq$i" address "02:15:5d:00:00:1$i"
     done
-    side_run "$@"' side "$side_prefix" "$root" "$rounds" >"$out/wine-side-by-side.md"
+    side_run "$@"' side "$side_prefix" "$root" "$rounds" "$pin" >"$out/wine-side-by-side.md"
 else
   echo "(no network namespace with bridge interfaces here: the run gets the machine's own adapters)" \
     >"$out/wine-side-by-side.md"
-  side_run "$PWD/build/windows/wineprefix-bench" "$root" "$rounds" >>"$out/wine-side-by-side.md"
+  side_run "$PWD/build/windows/wineprefix-bench" "$root" "$rounds" "$pin" >>"$out/wine-side-by-side.md"
 fi
 
 {

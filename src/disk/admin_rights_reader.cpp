@@ -1,28 +1,36 @@
 // Strategy 2: the SMART IDENTIFY command on each physical drive, opened for
 // reading and writing (which needs administrator rights).
-#include <cstdio>
 #include <cstring>
 
 #include "disk/disk_records.h"
+#include "disk/physical_drives.h"
 #include "platform/unique_handle.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
 
 bool CVelquor::ReadPhysicalDriveInNTWithAdminRights() {
+  PhysicalDrives drives(PhysicalDrives::Followed::ByNone);
+  return ReadPhysicalDriveInNTWithAdminRights(drives);
+}
+
+bool CVelquor::ReadPhysicalDriveInNTWithAdminRights(PhysicalDrives& drives) {
   bool result = false;
   for (int drive = 0; drive < kDeviceNumbers; ++drive) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
-    UniqueHandle device(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                    OPEN_EXISTING, 0, nullptr));
-    if (!device.valid()) continue;
+    // What this strategy learns matters only while no serial is stored:
+    // once one is, the later SMART strategy does not run.
+    const auto learn = DiskSerial[0] == '\0' ? PhysicalDrives::Learn::Yes : PhysicalDrives::Learn::No;
+    UniqueHandle device = drives.Open(drive, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, learn);
+    if (!device) continue;
 
-    // Which IDE devices exist and which are ATAPI devices. The call's
-    // result is not needed: a failed call leaves the map 0.
+    // Which IDE devices exist and which are ATAPI devices. The map needs
+    // not the call's result (a failed call leaves it 0); the later SMART
+    // strategy does, and skips a drive whose query failed here.
     GETVERSIONINPARAMS version;
     std::memset(&version, 0, sizeof version);
     DWORD returned = 0;
-    DeviceIoControl(device.get(), SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr);
+    const BOOL answered =
+        DeviceIoControl(device.get(), SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr);
+    if (learn == PhysicalDrives::Learn::Yes) drives.NoteVersionQuery(drive, answered != FALSE);
     if (version.bIDEDeviceMap == 0) continue;
 
     SENDCMDINPARAMS request;

@@ -29,7 +29,7 @@ bool CVelquor::ReadDrivePortsInWin9X() {
   std::memset(&record, 0, sizeof record);
   {
     UniqueHandle driver(CreateFileA(kLegacyPortDriver, 0, 0, nullptr, 0, FILE_FLAG_DELETE_ON_CLOSE, nullptr));
-    if (driver.valid()) {
+    if (driver) {
       // What the driver does not fill stays zero; the result is not needed.
       DWORD returned = 0;
       DeviceIoControl(driver.get(), kReadPorts, nullptr, 0, &record, sizeof record, &returned, nullptr);

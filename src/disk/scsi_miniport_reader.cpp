@@ -50,7 +50,7 @@ bool CVelquor::ReadIdeDriveAsScsiDriveInNT() {
     std::snprintf(name, sizeof name, "\\\\.\\Scsi%d:", port);
     UniqueHandle device(CreateFileA(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                                     OPEN_EXISTING, 0, nullptr));
-    if (!device.valid()) continue;
+    if (!device) continue;
 
     for (int drive = 0; drive < 2; ++drive) {
       alignas(SRB_IO_CONTROL) unsigned char buffer[kBufferSize];

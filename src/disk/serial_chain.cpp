@@ -4,6 +4,7 @@
 
 #include "disk/disk_trace.h"
 #include "disk/no_serial_message.h"
+#include "disk/physical_drives.h"
 #include "platform_api.h"
 #include "probe/debug_channel.h"
 #include "probe/velquor_probe.h"
@@ -13,24 +14,26 @@ namespace {
 constexpr int kLegacyAttempts = 10;
 
 struct Strategy {
-  bool (CVelquor::*read)();
+  bool (*read)(CVelquor& probe, PhysicalDrives& drives);
   const char* name;
   const char* line;  // the debugger line after it: its name and " ret:%d"
 };
 
-#define VELQUOR_DISK_STRATEGY(name) {&CVelquor::name, #name, #name " ret:%d"}
-
 // The NT family's strategies, from the one that needs no rights to those
-// that need administrator rights.
+// that need administrator rights. The physical drives' strategies share
+// what the first of them learnt about the drives.
 constexpr Strategy kNtStrategies[] = {
-    VELQUOR_DISK_STRATEGY(ReadPhysicalDriveInNTWithZeroRights),
-    VELQUOR_DISK_STRATEGY(ReadPhysicalDriveInNTWithAdminRights),
-    VELQUOR_DISK_STRATEGY(ReadIdeDriveAsScsiDriveInNT),
-    VELQUOR_DISK_STRATEGY(ReadPhysicalDriveInNTUsingSmart),
+    {[](CVelquor& p, PhysicalDrives& d) { return p.ReadPhysicalDriveInNTWithZeroRights(d); },
+     "ReadPhysicalDriveInNTWithZeroRights", "ReadPhysicalDriveInNTWithZeroRights ret:%d"},
+    {[](CVelquor& p, PhysicalDrives& d) { return p.ReadPhysicalDriveInNTWithAdminRights(d); },
+     "ReadPhysicalDriveInNTWithAdminRights", "ReadPhysicalDriveInNTWithAdminRights ret:%d"},
+    {[](CVelquor& p, PhysicalDrives&) { return p.ReadIdeDriveAsScsiDriveInNT(); }, "ReadIdeDriveAsScsiDriveInNT",
+     "ReadIdeDriveAsScsiDriveInNT ret:%d"},
+    {[](CVelquor& p, PhysicalDrives& d) { return p.ReadPhysicalDriveInNTUsingSmart(d); },
+     "ReadPhysicalDriveInNTUsingSmart", "ReadPhysicalDriveInNTUsingSmart ret:%d"},
 };
-constexpr Strategy kLegacyStrategy = VELQUOR_DISK_STRATEGY(ReadDrivePortsInWin9X);
-
-#undef VELQUOR_DISK_STRATEGY
+constexpr Strategy kLegacyStrategy = {[](CVelquor& p, PhysicalDrives&) { return p.ReadDrivePortsInWin9X(); },
+                                      "ReadDrivePortsInWin9X", "ReadDrivePortsInWin9X ret:%d"};
 
 // Each line goes to the debugger, and into the trace when there is one.
 void WriteStrategyLine(DiskTrace* trace, const Strategy& strategy, bool found) {
@@ -54,8 +57,9 @@ char* CVelquor::ReadHardDiskSerial(DiskTrace* trace) {
   GetVersionExA(&version);
 
   if (version.dwPlatformId == VER_PLATFORM_WIN32_NT) {
+    PhysicalDrives drives;
     for (const Strategy& strategy : kNtStrategies) {
-      const bool found = (this->*strategy.read)();
+      const bool found = strategy.read(*this, drives);
       WriteStrategyLine(trace, strategy, found);
       if (found) return DiskSerial;
     }

@@ -1,9 +1,9 @@
 // Strategy 4: the SMART IDENTIFY command on each physical drive, with the
 // request and its answer in one buffer from the heap.
-#include <cstdio>
 #include <cstring>
 
 #include "disk/disk_records.h"
+#include "disk/physical_drives.h"
 #include "platform/heap_buffer.h"
 #include "platform/unique_handle.h"
 #include "platform_api.h"
@@ -18,17 +18,22 @@ static_assert(kBufferSize == 545, "the request buffer is 545 bytes");
 }  // namespace
 
 bool CVelquor::ReadPhysicalDriveInNTUsingSmart() {
+  PhysicalDrives drives(PhysicalDrives::Followed::ByNone);
+  return ReadPhysicalDriveInNTUsingSmart(drives);
+}
+
+bool CVelquor::ReadPhysicalDriveInNTUsingSmart(PhysicalDrives& drives) {
   bool result = false;
   for (int drive = 0; drive < kDeviceNumbers; ++drive) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
     // The buffer's owner comes first, so the handle is closed before the
     // buffer goes back to the heap.
     HeapBuffer request;
-    UniqueHandle device(CreateFileA(name, GENERIC_READ | GENERIC_WRITE,
-                                    FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING, 0,
-                                    nullptr));
-    if (!device.valid()) continue;
+    // Refused, or its version query failed, in the first SMART strategy:
+    // it would be skipped here too.
+    if (drives.SmartKnownToFail(drive)) continue;
+    UniqueHandle device = drives.Open(drive, GENERIC_READ | GENERIC_WRITE,
+                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, PhysicalDrives::Learn::No);
+    if (!device) continue;
 
     GETVERSIONINPARAMS version;
     std::memset(&version, 0, sizeof version);

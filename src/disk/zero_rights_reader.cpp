@@ -1,10 +1,10 @@
 // Strategy 1: the storage stack's device descriptor of each physical drive,
 // which any user may ask for (the drive is opened without access rights).
-#include <cstdio>
 #include <cstring>
 
 #include "disk/descriptor_string.h"
 #include "disk/disk_records.h"
+#include "disk/physical_drives.h"
 #include "disk/serial_acceptance.h"
 #include "platform/unique_handle.h"
 #include "platform_api.h"
@@ -22,14 +22,20 @@ int32_t ReadOffset(const char* descriptor, size_t at) {
 }  // namespace
 
 bool CVelquor::ReadPhysicalDriveInNTWithZeroRights() {
+  PhysicalDrives drives(PhysicalDrives::Followed::ByNone);
+  return ReadPhysicalDriveInNTWithZeroRights(drives);
+}
+
+bool CVelquor::ReadPhysicalDriveInNTWithZeroRights(PhysicalDrives& drives) {
   bool result = false;
   // Every drive is asked, also after one has given the serial: only the
   // first that passes is stored.
   for (int drive = 0; drive < kDeviceNumbers; ++drive) {
-    char name[32];
-    std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
-    UniqueHandle device(CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr));
-    if (!device.valid()) continue;
+    // Why a drive did not open matters only while no serial is stored:
+    // once one is, no later strategy runs.
+    const auto learn = DiskSerial[0] == '\0' ? PhysicalDrives::Learn::Yes : PhysicalDrives::Learn::No;
+    UniqueHandle device = drives.Open(drive, 0, FILE_SHARE_READ | FILE_SHARE_WRITE, learn);
+    if (!device) continue;
 
     STORAGE_PROPERTY_QUERY query;
     std::memset(&query, 0, sizeof query);

@@ -7,20 +7,15 @@
 #include <cstdint>
 #include <cstring>
 
+#include "net/adapter_connections.h"
 #include "net/adapter_registry.h"
 #include "net/registry_value_decoding.h"
 #include "platform_api.h"
 #include "probe/velquor_probe.h"
 
 bool CVelquor::IsPciConnection(const char* adapterName) {
-  if (adapterName == nullptr) return false;
-  UniqueHkey connections;
-  UniqueHkey connection;
-  if (!OpenAdapterConnection(adapterName, connections, connection)) return false;
-  char text[kRegistryTextRoom];
-  // Only the first three bytes matter, in exact case: "PCI\VEN_..." is a
-  // PCI device, "pci..." or "ROOT\..." or "USB\..." is not.
-  return ReadTextValue(connection.get(), "PnpInstanceID", text) && std::strncmp(text, "PCI", 3) == 0;
+  // One question: the connections key is opened for it alone.
+  return AdapterConnections().Ask(adapterName, AdapterConnections::Want::PciOnly).pci;
 }
 
 bool CVelquor::ReadMediaSubType(const char* adapterName, uint32_t* subType) {

@@ -4,6 +4,7 @@
 
 #include "net/registry_value_decoding.h"
 #include "platform_api.h"
+#include "probe/text.h"
 
 bool OpenRegistryKey(HKEY parent, const char* path, UniqueHkey& key) {
   HKEY opened = nullptr;
@@ -31,14 +32,18 @@ bool ReadNumberValue(HKEY key, const char* name, uint32_t& number) {
   return RegQueryValueExA(key, name, nullptr, &type, reinterpret_cast<LPBYTE>(&number), &bytes) == ERROR_SUCCESS;
 }
 
-bool OpenAdapterConnection(const char* adapterName, UniqueHkey& connections, UniqueHkey& connection) {
-  if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kNetworkConnectionsKey, connections)) return false;
+bool OpenConnectionKey(HKEY connections, const char* adapterName, UniqueHkey& connection) {
   // Looks at most one byte past the longest name that fits, so a name
   // without a terminator in reach is never read further than that.
   if (strnlen(adapterName, kLongestAdapterName + 1) > kLongestAdapterName) return false;
   char path[kRegistryTextRoom];
   std::memset(path, 0, sizeof path);
-  // Unbounded by itself; the length test above keeps it within the buffer.
-  if (wsprintfA(path, "%s\\Connection", adapterName) <= 0) return false;
-  return OpenRegistryKey(connections.get(), path, connection);
+  // The length test above lets the name and the subkey's name fit.
+  if (!CopyBounded(path, adapterName) || !AppendBounded(path, "\\Connection")) return false;
+  return OpenRegistryKey(connections, path, connection);
+}
+
+bool OpenAdapterConnection(const char* adapterName, UniqueHkey& connections, UniqueHkey& connection) {
+  if (!OpenRegistryKey(HKEY_LOCAL_MACHINE, kNetworkConnectionsKey, connections)) return false;
+  return OpenConnectionKey(connections.get(), adapterName, connection);
 }

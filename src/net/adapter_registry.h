@@ -33,6 +33,11 @@ bool ReadTextValue(HKEY key, const char* name, char (&text)[kRegistryTextRoom], 
 // leaves the missing high-order bytes zero.
 bool ReadNumberValue(HKEY key, const char* name, uint32_t& number);
 
+// Opens "<adapter>\Connection" under the open network connections key
+// `connections` into `connection`. False when it does not open or the name
+// is too long to make a path of.
+bool OpenConnectionKey(HKEY connections, const char* adapterName, UniqueHkey& connection);
+
 // Opens "<adapter>\Connection" under the network connections key: first
 // the parent into `connections`, then the subkey into `connection`. False
 // (with whatever was opened still owned, for closing) when a key does not

@@ -17,11 +17,16 @@ const char kNoAdapterList[] = "";
 
 }  // namespace
 
+ConnectionAnswers MacSelections::AskConnection(size_t position, const IP_ADAPTER_INFO& adapter,
+                                               AdapterConnections::Want want) {
+  const ConnectionAnswers answers = connections_.Ask(adapter.AdapterName, want);
+  if (position < pci_.size()) pci_[position] = answers.pci ? Pci::Yes : Pci::No;
+  return answers;
+}
+
 bool MacSelections::IsPciConnection(size_t position, const IP_ADAPTER_INFO& adapter) {
   if (position < pci_.size() && pci_[position] != Pci::NotAsked) return pci_[position] == Pci::Yes;
-  const bool pci = probe_.IsPciConnection(adapter.AdapterName);
-  if (position < pci_.size()) pci_[position] = pci ? Pci::Yes : Pci::No;
-  return pci;
+  return AskConnection(position, adapter, AdapterConnections::Want::PciOnly).pci;
 }
 
 const char* MacSelections::Primary() {
@@ -30,12 +35,14 @@ const char* MacSelections::Primary() {
 
   size_t position = 0;
   for (const IP_ADAPTER_INFO* adapter = first_; adapter != nullptr; adapter = adapter->Next, ++position) {
-    if (!IsPciConnection(position, *adapter)) continue;
-    uint32_t subType = 0;
+    // The connection's subtype is read through the same opening as its
+    // PnpInstanceID.
+    const ConnectionAnswers connection = AskConnection(position, *adapter, AdapterConnections::Want::PciAndSubType);
+    if (!connection.pci) continue;
     // A subtype that was read decides alone; the record's type counts only
     // when there is none.
-    const bool byType = !probe_.ReadMediaSubType(adapter->AdapterName, &subType);
-    const AdapterMedia media = byType ? MediaFromType(adapter->Type) : MediaFromSubType(subType);
+    const bool byType = !connection.has_sub_type;
+    const AdapterMedia media = byType ? MediaFromType(adapter->Type) : MediaFromSubType(connection.sub_type);
     if (media == AdapterMedia::Neither) continue;
     // The first six address bytes, whatever AddressLength says: the record
     // always holds eight.
@@ -48,6 +55,11 @@ const char* MacSelections::Primary() {
     if (media == AdapterMedia::Wired) break;
   }
   return probe_.MacAddress;
+}
+
+const char* MacSelections::PrimaryAlone() {
+  if (connections_.KeyMissing()) return probe_.MacAddress;
+  return Primary();
 }
 
 char* MacSelections::Fallback() {

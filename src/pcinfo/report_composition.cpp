@@ -7,6 +7,7 @@
 #include "pcinfo/report_trace.h"
 #include "pcinfo/wmi_queries.h"
 #include "pcinfo/wmi_section.h"
+#include "platform/on_use_libraries.h"
 #include "platform_api.h"
 #include "probe/text.h"
 #include "probe/velquor_probe.h"
@@ -41,11 +42,15 @@ void Keep(ReportTrace* trace, char (ReportTrace::*kept)[N], const char (&section
 void CVelquor::CollectUserPCInfo(char* report) { CollectUserPCInfo(report, nullptr); }
 
 void CVelquor::CollectUserPCInfo(char* report, ReportTrace* trace) {
+  // user32, ole32 and oleaut32 are loaded when a section first needs them
+  // and freed when the report is done.
+  const OnUseLibraries libraries;
+
   // Screen resolution: the width is asked first, then the height.
   char screen[kScreenSectionSize];
   std::memset(screen, 0, sizeof screen);
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
+  const int width = on_use::GetSystemMetrics(SM_CXSCREEN);
+  const int height = on_use::GetSystemMetrics(SM_CYSCREEN);
   FormatScreenLine(screen, sizeof screen, width, height);
   AppendSection(report, screen, sizeof screen);
   if (trace != nullptr) {

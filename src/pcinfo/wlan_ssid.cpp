@@ -15,24 +15,24 @@ void CVelquor::AppendWlanSsid(char* section) {
   // when the service refuses to open.
   const WlanLibrary wlan;
   if (!wlan.usable()) return;
-  WlanClientHandle client(wlan);
-  if (!client.open(1)) return;
-  WlanList<WLAN_INTERFACE_INFO_LIST> interfaces(wlan);
-  if (wlan.EnumInterfaces(client.get(), nullptr, interfaces.receive()) != ERROR_SUCCESS || !interfaces) return;
+  WlanClientHandle client = NoWlanClient(wlan);
+  if (!OpenWlanClient(wlan, 1, client)) return;
+  auto interfaces = NoWlanList<WLAN_INTERFACE_INFO_LIST>(wlan);
+  if (wlan.EnumInterfaces(client.get(), nullptr, interfaces.put()) != ERROR_SUCCESS || !interfaces) return;
 
-  for (DWORD i = 0; i < interfaces->dwNumberOfItems; ++i) {
-    WlanList<WLAN_AVAILABLE_NETWORK_LIST> networks(wlan);
-    if (wlan.GetAvailableNetworkList(client.get(), &interfaces->InterfaceInfo[i].InterfaceGuid, 0, nullptr,
-                                     networks.receive()) != ERROR_SUCCESS ||
+  for (DWORD i = 0; i < interfaces.get()->dwNumberOfItems; ++i) {
+    auto networks = NoWlanList<WLAN_AVAILABLE_NETWORK_LIST>(wlan);
+    if (wlan.GetAvailableNetworkList(client.get(), &interfaces.get()->InterfaceInfo[i].InterfaceGuid, 0, nullptr,
+                                     networks.put()) != ERROR_SUCCESS ||
         !networks) {
       continue;
     }
-    if (networks->dwNumberOfItems == 0) continue;
+    if (networks.get()->dwNumberOfItems == 0) continue;
 
     // The first network in sight, connected or not. The staging text
     // belongs to this call, so reports built at once on several threads
     // never see each other's SSID.
-    const DOT11_SSID& ssid = networks->Network[0].dot11Ssid;
+    const DOT11_SSID& ssid = networks.get()->Network[0].dot11Ssid;
     char staging[kSsidStagingSize];
     std::memset(staging, 0, sizeof staging);
     StageSsid(staging, sizeof staging, ssid.ucSSID, sizeof ssid.ucSSID, ssid.uSSIDLength);

@@ -2,6 +2,7 @@
 
 #include "platform/bstr.h"
 #include "platform/com_ptr.h"
+#include "platform/on_use_libraries.h"
 
 namespace {
 
@@ -13,7 +14,7 @@ constexpr int kWideQueryRoom = 64;
 UniqueBstr WidenedBstr(const char* text) {
   WCHAR wide[kWideQueryRoom];
   if (MultiByteToWideChar(CP_ACP, 0, text, -1, wide, kWideQueryRoom) == 0) return UniqueBstr();
-  return UniqueBstr(SysAllocString(wide));
+  return UniqueBstr(on_use::SysAllocString(wide));
 }
 
 // The process's COM security is set once per process. RPC_E_TOO_LATE says
@@ -26,25 +27,26 @@ UniqueBstr WidenedBstr(const char* text) {
 // keeps the security for the life of the process, both WMI lines of every
 // later report.
 bool SetProcessSecurity() {
-  const HRESULT result = CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
-                                              RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
+  const HRESULT result = on_use::CoInitializeSecurity(nullptr, -1, nullptr, nullptr, RPC_C_AUTHN_LEVEL_DEFAULT,
+                                                      RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE, nullptr);
   return SUCCEEDED(result) || result == RPC_E_TOO_LATE;
 }
 
 // A namespace string that cannot be made fails the step like a refused
 // connection.
 bool Connect(IWbemLocator& locator, ComPtr<IWbemServices>& services) {
-  UniqueBstr resource(SysAllocString(L"ROOT\\CIMV2"));
+  UniqueBstr resource(on_use::SysAllocString(L"ROOT\\CIMV2"));
   if (!resource) return false;
   const HRESULT result =
-      locator.ConnectServer(resource.get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.out());
+      locator.ConnectServer(resource.get(), nullptr, nullptr, nullptr, 0, nullptr, nullptr, services.put());
   resource.reset();
   return SUCCEEDED(result) && services;
 }
 
 bool SetServicesSecurity(IWbemServices& services) {
-  return SUCCEEDED(CoSetProxyBlanket(&services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
-                                     RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr, EOAC_NONE));
+  return SUCCEEDED(on_use::CoSetProxyBlanket(&services, RPC_C_AUTHN_WINNT, RPC_C_AUTHZ_NONE, nullptr,
+                                             RPC_C_AUTHN_LEVEL_CALL, RPC_C_IMP_LEVEL_IMPERSONATE, nullptr,
+                                             EOAC_NONE));
 }
 
 // Query strings that cannot be made fail the step like a refused query.
@@ -55,7 +57,7 @@ bool Execute(IWbemServices& services, const char* query, ComPtr<IEnumWbemClassOb
   if (!text) return false;
   const HRESULT result = services.ExecQuery(language.get(), text.get(),
                                             WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
-                                            enumerator.out());
+                                            enumerator.put());
   language.reset();
   text.reset();
   return SUCCEEDED(result) && enumerator;
@@ -68,7 +70,7 @@ void Walk(IEnumWbemClassObject& enumerator, WmiResultSteps& steps) {
   for (;;) {
     ComPtr<IWbemClassObject> object;
     ULONG returned = 0;
-    enumerator.Next(static_cast<LONG>(WBEM_INFINITE), 1, object.out(), &returned);
+    enumerator.Next(static_cast<LONG>(WBEM_INFINITE), 1, object.put(), &returned);
     if (returned == 0 || !object) break;
     steps.Visit(*object, properties);
     properties.EnsureCleared();
@@ -86,8 +88,8 @@ bool RunWmiQuery(const char* query, WmiResultSteps& steps) {
   ComPtr<IWbemLocator> locator;
   ComPtr<IWbemServices> services;
 
-  if (FAILED(CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                              locator.out_untyped())) ||
+  if (FAILED(on_use::CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
+                                      locator.put_untyped())) ||
       !locator) {
     return false;
   }

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "platform/com_apartment.h"
+#include "platform/on_use_libraries.h"
 
 namespace {
 
@@ -43,8 +44,11 @@ class WmiLockHold {
 }  // namespace
 
 bool RunWmiSection(bool (*query)(char* section), char* section) {
-  // Declared first, so that it is let go last: after the CoUninitialize
-  // that ends the section.
+  // The report's ole32 and oleaut32, or the section's own when it runs
+  // alone; freed, if they are its own, after the lock is let go.
+  const OnUseLibraries libraries;
+  // Declared before the apartment, so that it is let go after the
+  // CoUninitialize that ends the section.
   const WmiLockHold serialised;
   if (!serialised) return false;
   const ComApartment apartment = EnterComApartment();

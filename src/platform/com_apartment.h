@@ -5,6 +5,7 @@
 // stand side by side where the work is done.
 #pragma once
 
+#include "platform/on_use_libraries.h"
 #include "platform_api.h"
 
 class ComApartment {
@@ -12,13 +13,12 @@ class ComApartment {
   // Neither in COM nor owing anything.
   ComApartment() = default;
   ~ComApartment() { reset(); }
-  ComApartment(ComApartment&& other) noexcept : in_com_(other.in_com_), owes_(other.owes_) { other.release(); }
+  ComApartment(ComApartment&& other) noexcept : in_com_(other.in_com_), owes_(other.release()) {}
   ComApartment& operator=(ComApartment&& other) noexcept {
     if (this != &other) {
       reset();
       in_com_ = other.in_com_;
-      owes_ = other.owes_;
-      other.release();
+      owes_ = other.release();
     }
     return *this;
   }
@@ -32,14 +32,16 @@ class ComApartment {
 
   // Pays what the entry owes, now.
   void reset() {
-    const bool owed = owes_;
-    release();
-    if (owed) CoUninitialize();
+    if (release()) on_use::CoUninitialize();
   }
-  // Forgets the entry without paying it.
-  void release() {
+  // Hands the debt to the caller, as the other owners hand back what they
+  // hold: true when the caller now owes the CoUninitialize. This owner is
+  // left neither in COM nor owing anything.
+  bool release() {
+    const bool owed = owes_;
     in_com_ = false;
     owes_ = false;
+    return owed;
   }
 
  private:
@@ -58,7 +60,7 @@ class ComApartment {
 //   thread stays there after the work, as its host put it.
 // - Any other failure: not in COM, nothing owed.
 inline ComApartment EnterComApartment() {
-  const HRESULT result = CoInitialize(nullptr);
+  const HRESULT result = on_use::CoInitialize(nullptr);
   if (SUCCEEDED(result)) return ComApartment(true, true);
   if (result == RPC_E_CHANGED_MODE) return ComApartment(true, false);
   return ComApartment();

@@ -1,5 +1,9 @@
-// Owns one reference to a COM object and releases it on every path.
+// Owns one reference to a COM object and releases it on every path. Its
+// own type beside UniqueResource, for the -> of the interface, but with the
+// same vocabulary: put(), explicit bool, get(), reset(), release().
 #pragma once
+
+#include <utility>
 
 #include "platform_api.h"
 
@@ -8,6 +12,14 @@ class ComPtr {
  public:
   ComPtr() = default;
   ~ComPtr() { reset(); }
+  ComPtr(ComPtr&& other) noexcept : object_(other.release()) {}
+  ComPtr& operator=(ComPtr&& other) noexcept {
+    if (this != &other) {
+      reset();
+      object_ = other.release();
+    }
+    return *this;
+  }
   ComPtr(const ComPtr&) = delete;
   ComPtr& operator=(const ComPtr&) = delete;
 
@@ -18,18 +30,19 @@ class ComPtr {
 
   // Where a call puts the new reference it hands out; what was held
   // before is released first.
-  Interface** out() {
+  Interface** put() {
     reset();
     return &object_;
   }
   // The same for calls that take an untyped place (CoCreateInstance).
-  void** out_untyped() { return reinterpret_cast<void**>(out()); }
+  void** put_untyped() { return reinterpret_cast<void**>(put()); }
 
   void reset() {
-    Interface* held = object_;
-    object_ = nullptr;
+    Interface* held = std::exchange(object_, nullptr);
     if (held != nullptr) held->Release();
   }
+  // Hands the reference to the caller, who releases it from now on.
+  Interface* release() { return std::exchange(object_, nullptr); }
 
  private:
   Interface* object_ = nullptr;

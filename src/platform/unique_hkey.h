@@ -2,27 +2,14 @@
 // parent key's owner, a subkey's owner closes first.
 #pragma once
 
+#include "platform/unique_resource.h"
 #include "platform_api.h"
 
-class UniqueHkey {
- public:
-  UniqueHkey() = default;
-  ~UniqueHkey() { reset(); }
-  UniqueHkey(const UniqueHkey&) = delete;
-  UniqueHkey& operator=(const UniqueHkey&) = delete;
-
-  HKEY get() const { return key_; }
-  bool valid() const { return key_ != nullptr; }
-  // For RegOpenKeyExA to fill in; any key held is closed first.
-  HKEY* put() {
-    reset();
-    return &key_;
-  }
-  void reset() {
-    if (key_ != nullptr) RegCloseKey(key_);
-    key_ = nullptr;
-  }
-
- private:
-  HKEY key_ = nullptr;
+struct HkeyTraits {
+  using Value = HKEY;
+  static Value Invalid() { return nullptr; }
+  static bool Valid(Value key) { return key != nullptr; }
+  void Close(Value key) const { RegCloseKey(key); }
 };
+
+using UniqueHkey = UniqueResource<HkeyTraits>;

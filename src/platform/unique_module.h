@@ -3,29 +3,14 @@
 // module that the host (or another call) loaded on its own in place.
 #pragma once
 
+#include "platform/unique_resource.h"
 #include "platform_api.h"
 
-class UniqueModule {
- public:
-  UniqueModule() = default;
-  explicit UniqueModule(HMODULE module) : module_(module) {}
-  ~UniqueModule() { reset(); }
-  UniqueModule(const UniqueModule&) = delete;
-  UniqueModule& operator=(const UniqueModule&) = delete;
-
-  HMODULE get() const { return module_; }
-  explicit operator bool() const { return module_ != nullptr; }
-  void reset(HMODULE module = nullptr) {
-    if (module_ != nullptr) FreeLibrary(module_);
-    module_ = module;
-  }
-  // Hands the module over to the caller, who frees it from now on.
-  HMODULE release() {
-    HMODULE module = module_;
-    module_ = nullptr;
-    return module;
-  }
-
- private:
-  HMODULE module_ = nullptr;
+struct ModuleTraits {
+  using Value = HMODULE;
+  static Value Invalid() { return nullptr; }
+  static bool Valid(Value module) { return module != nullptr; }
+  void Close(Value module) const { FreeLibrary(module); }
 };
+
+using UniqueModule = UniqueResource<ModuleTraits>;

@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "platform/on_use_libraries.h"
 #include "platform_api.h"
 
 class ScopedVariant {
@@ -24,7 +25,7 @@ class ScopedVariant {
   // refuses a type: what it could not free is lost either way, and the
   // next read must find the value empty.
   void clear() {
-    VariantClear(&value_);
+    on_use::VariantClear(&value_);
     V_VT(&value_) = VT_EMPTY;
   }
 

@@ -1,6 +1,8 @@
 // Loading the WLAN client library and finding its calls by name.
 #include "platform/wlan_library.h"
 
+#include <utility>
+
 namespace {
 
 constexpr const char* kWlanLibrary = "wlanapi.dll";
@@ -19,11 +21,15 @@ bool Find(HMODULE module, const char* name, Entry& entry) {
 WlanLibrary::WlanLibrary() {
   UniqueModule module(LoadLibraryExA(kWlanLibrary, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32));
   if (!module) return;
-  const bool complete = Find(module.get(), "WlanOpenHandle", open_handle_) &&
-                        Find(module.get(), "WlanEnumInterfaces", enum_interfaces_) &&
-                        Find(module.get(), "WlanGetAvailableNetworkList", get_available_network_list_) &&
-                        Find(module.get(), "WlanFreeMemory", free_memory_) &&
-                        Find(module.get(), "WlanCloseHandle", close_handle_);
-  // A library without one of its calls is freed at once and not used.
-  if (complete) module_.reset(module.release());
+  Calls found;
+  const bool complete = Find(module.get(), "WlanOpenHandle", found.open_handle) &&
+                        Find(module.get(), "WlanEnumInterfaces", found.enum_interfaces) &&
+                        Find(module.get(), "WlanGetAvailableNetworkList", found.get_available_network_list) &&
+                        Find(module.get(), "WlanFreeMemory", found.free_memory) &&
+                        Find(module.get(), "WlanCloseHandle", found.close_handle);
+  // A library without one of its calls is freed when `module` goes, and
+  // none of the calls found in it is kept.
+  if (!complete) return;
+  calls_ = found;
+  module_ = std::move(module);
 }

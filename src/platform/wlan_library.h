@@ -11,9 +11,19 @@
 
 class WlanLibrary {
  public:
+  // The five calls, found together.
+  struct Calls {
+    decltype(&::WlanOpenHandle) open_handle = nullptr;
+    decltype(&::WlanEnumInterfaces) enum_interfaces = nullptr;
+    decltype(&::WlanGetAvailableNetworkList) get_available_network_list = nullptr;
+    decltype(&::WlanFreeMemory) free_memory = nullptr;
+    decltype(&::WlanCloseHandle) close_handle = nullptr;
+  };
+
   // Loads the library and finds its five calls. When the library is
-  // missing, or any one of the calls is, nothing is held and usable() is
-  // false: the caller treats it as a WLAN service that refuses.
+  // missing, or any one of the calls is, the module is freed at once and
+  // nothing is held, no call either: usable() is false, and the caller
+  // treats it as a WLAN service that refuses.
   WlanLibrary();
   WlanLibrary(const WlanLibrary&) = delete;
   WlanLibrary& operator=(const WlanLibrary&) = delete;
@@ -22,23 +32,21 @@ class WlanLibrary {
 
   // The calls themselves, with the platform's arguments; only while usable().
   DWORD OpenHandle(DWORD clientVersion, PVOID reserved, PDWORD negotiatedVersion, PHANDLE client) const {
-    return open_handle_(clientVersion, reserved, negotiatedVersion, client);
+    return calls_.open_handle(clientVersion, reserved, negotiatedVersion, client);
   }
   DWORD EnumInterfaces(HANDLE client, PVOID reserved, PWLAN_INTERFACE_INFO_LIST* list) const {
-    return enum_interfaces_(client, reserved, list);
+    return calls_.enum_interfaces(client, reserved, list);
   }
   DWORD GetAvailableNetworkList(HANDLE client, const GUID* interfaceGuid, DWORD flags, PVOID reserved,
                                 PWLAN_AVAILABLE_NETWORK_LIST* list) const {
-    return get_available_network_list_(client, interfaceGuid, flags, reserved, list);
+    return calls_.get_available_network_list(client, interfaceGuid, flags, reserved, list);
   }
-  void FreeMemory(PVOID memory) const { free_memory_(memory); }
-  DWORD CloseHandle(HANDLE client, PVOID reserved) const { return close_handle_(client, reserved); }
+  void FreeMemory(PVOID memory) const { calls_.free_memory(memory); }
+  DWORD CloseHandle(HANDLE client, PVOID reserved) const { return calls_.close_handle(client, reserved); }
 
  private:
-  decltype(&::WlanOpenHandle) open_handle_ = nullptr;
-  decltype(&::WlanEnumInterfaces) enum_interfaces_ = nullptr;
-  decltype(&::WlanGetAvailableNetworkList) get_available_network_list_ = nullptr;
-  decltype(&::WlanFreeMemory) free_memory_ = nullptr;
-  decltype(&::WlanCloseHandle) close_handle_ = nullptr;
+  // Declared before the module, so they go after it; they are only ever
+  // set together with it.
+  Calls calls_;
   UniqueModule module_;
 };

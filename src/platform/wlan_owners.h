@@ -4,59 +4,50 @@
 // came from; declare them after that library, so that they go first.
 #pragma once
 
+#include "platform/unique_resource.h"
 #include "platform/wlan_library.h"
 #include "platform_api.h"
 
-class WlanClientHandle {
- public:
-  explicit WlanClientHandle(const WlanLibrary& wlan) : wlan_(wlan) {}
-  ~WlanClientHandle() { reset(); }
-  WlanClientHandle(const WlanClientHandle&) = delete;
-  WlanClientHandle& operator=(const WlanClientHandle&) = delete;
+struct WlanClientTraits {
+  using Value = HANDLE;
+  static Value Invalid() { return nullptr; }
+  static bool Valid(Value handle) { return handle != nullptr; }
+  void Close(Value handle) const { wlan->CloseHandle(handle, nullptr); }
 
-  // Opens a client of the given version; false when the service refuses.
-  bool open(DWORD clientVersion) {
-    reset();
-    DWORD negotiated = 0;
-    HANDLE handle = nullptr;
-    if (wlan_.OpenHandle(clientVersion, nullptr, &negotiated, &handle) != ERROR_SUCCESS) return false;
-    handle_ = handle;
-    return true;
-  }
-  void reset() {
-    if (handle_ != nullptr) wlan_.CloseHandle(handle_, nullptr);
-    handle_ = nullptr;
-  }
-  HANDLE get() const { return handle_; }
-
- private:
-  const WlanLibrary& wlan_;
-  HANDLE handle_ = nullptr;
+  const WlanLibrary* wlan = nullptr;
 };
 
-// One list from the WLAN service, e.g. WlanList<WLAN_INTERFACE_INFO_LIST>.
+// One list from the WLAN service, e.g. WlanMemoryTraits<WLAN_INTERFACE_INFO_LIST>.
 template <typename List>
-class WlanList {
- public:
-  explicit WlanList(const WlanLibrary& wlan) : wlan_(wlan) {}
-  ~WlanList() { reset(); }
-  WlanList(const WlanList&) = delete;
-  WlanList& operator=(const WlanList&) = delete;
+struct WlanMemoryTraits {
+  using Value = List*;
+  static Value Invalid() { return nullptr; }
+  static bool Valid(Value list) { return list != nullptr; }
+  void Close(Value list) const { wlan->FreeMemory(list); }
 
-  // Where the service writes the list pointer; what was held is released.
-  List** receive() {
-    reset();
-    return &list_;
-  }
-  void reset() {
-    if (list_ != nullptr) wlan_.FreeMemory(list_);
-    list_ = nullptr;
-  }
-  List* get() const { return list_; }
-  List* operator->() const { return list_; }
-  explicit operator bool() const { return list_ != nullptr; }
-
- private:
-  const WlanLibrary& wlan_;
-  List* list_ = nullptr;
+  const WlanLibrary* wlan = nullptr;
 };
+
+using WlanClientHandle = UniqueResource<WlanClientTraits>;
+template <typename List>
+using WlanList = UniqueResource<WlanMemoryTraits<List>>;
+
+// A client handle of `wlan`, not yet open.
+inline WlanClientHandle NoWlanClient(const WlanLibrary& wlan) { return WlanClientHandle(WlanClientTraits{&wlan}); }
+// A list of `wlan`, not yet received.
+template <typename List>
+WlanList<List> NoWlanList(const WlanLibrary& wlan) {
+  return WlanList<List>(WlanMemoryTraits<List>{&wlan});
+}
+
+// Opens a client of the given version into `client`, which gives back
+// what it held first; false when the service refuses, and then nothing is
+// held.
+inline bool OpenWlanClient(const WlanLibrary& wlan, DWORD clientVersion, WlanClientHandle& client) {
+  client.reset();
+  DWORD negotiated = 0;
+  HANDLE handle = nullptr;
+  if (wlan.OpenHandle(clientVersion, nullptr, &negotiated, &handle) != ERROR_SUCCESS) return false;
+  client.reset(handle);
+  return true;
+}

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+class PhysicalDrives;
 struct DiskTrace;
 struct DiskSpaceFigures;
 struct ReportTrace;
@@ -31,6 +32,12 @@ class CVelquor {
   bool ReadIdeDriveAsScsiDriveInNT();
   bool ReadPhysicalDriveInNTUsingSmart();
   bool ReadDrivePortsInWin9X();
+  // The same strategies within one run of the chain: a drive that one of
+  // them found missing is not opened again by the next (see
+  // disk/physical_drives.h).
+  bool ReadPhysicalDriveInNTWithZeroRights(PhysicalDrives& drives);
+  bool ReadPhysicalDriveInNTWithAdminRights(PhysicalDrives& drives);
+  bool ReadPhysicalDriveInNTUsingSmart(PhysicalDrives& drives);
   // `identify` holds the 256 words of an ATA IDENTIFY record, each widened.
   int StoreIdentifyStrings(const uint32_t identify[256]);
   // Writes words first..last of the record as text into `destination`,

@@ -252,13 +252,17 @@ TEST_F(WirelessBranch, LoadsTheWlanLibraryFromTheSystemFolderAndFreesItBeforeRet
   // Wine's WLAN service opens and lists no interface: "WLAN" alone.
   EXPECT_EQ(answer.substr(answer.size() - 6), "\nWLAN\n") << answer;
 
+  // The report loads user32, ole32 and oleaut32 first, and frees them at
+  // its end; the WLAN client library is the last load.
   std::vector<std::string> calls = failing_imports::Calls();
-  const auto load = std::find(calls.begin(), calls.end(), "LoadLibraryExA");
-  ASSERT_NE(load, calls.end());
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LoadLibraryExA"), 4);
+  const auto load = std::find(calls.rbegin(), calls.rend(), "LoadLibraryExA").base() - 1;
+  ASSERT_NE(load + 1, calls.begin());
   EXPECT_EQ(std::vector<std::string>(load, calls.end()),
             (std::vector<std::string>{"LoadLibraryExA", "GetProcAddress", "GetProcAddress", "GetProcAddress",
                                       "GetProcAddress", "GetProcAddress", "WlanOpenHandle", "WlanEnumInterfaces",
-                                      "WlanCloseHandle", "FreeLibrary", "HeapFree"}))
+                                      "WlanCloseHandle", "FreeLibrary", "HeapFree", "FreeLibrary", "FreeLibrary",
+                                      "FreeLibrary"}))
       << "the library is freed right after its last call, before the adapter list";
   EXPECT_EQ(failing_imports::OutstandingLoads(), 0);
   EXPECT_EQ(GetModuleHandleA("wlanapi.dll"), nullptr) << "the DLL left the WLAN client library loaded";
@@ -272,7 +276,10 @@ TEST_F(WirelessBranch, AWlanLibraryThatCannotBeHadLeavesWlanAlone) {
   std::string answer;
   ASSERT_TRUE(RunReportWirelessFirst(answer));
   const std::vector<std::string> clean = failing_imports::Calls();
-  const size_t load = static_cast<size_t>(std::find(clean.begin(), clean.end(), "LoadLibraryExA") - clean.begin());
+  // The WLAN client library is the report's last load (user32, ole32 and
+  // oleaut32 come first, freed at the report's end).
+  const size_t load =
+      static_cast<size_t>(std::find(clean.rbegin(), clean.rend(), "LoadLibraryExA").base() - 1 - clean.begin());
   ASSERT_LT(load + 5, clean.size());
   for (size_t k = load + 1; k <= load + 6; ++k) {
     failing_imports::FailCallNumber(k);
@@ -281,7 +288,7 @@ TEST_F(WirelessBranch, AWlanLibraryThatCannotBeHadLeavesWlanAlone) {
     EXPECT_EQ(answer.substr(answer.size() - 6), "\nWLAN\n");
     const std::vector<std::string> calls = failing_imports::Calls();
     EXPECT_EQ(std::count(calls.begin(), calls.end(), "WlanOpenHandle"), 0);
-    EXPECT_EQ(std::count(calls.begin(), calls.end(), "FreeLibrary"), k == load + 1 ? 0 : 1);
+    EXPECT_EQ(std::count(calls.begin(), calls.end(), "FreeLibrary"), k == load + 1 ? 3 : 4);
     EXPECT_EQ(failing_imports::OutstandingLoads(), 0);
   }
   failing_imports::FailCallNumber(0);

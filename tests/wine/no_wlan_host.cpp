@@ -92,8 +92,10 @@ TEST(NoWlanLibrary, AWirelessFirstAdapterGivesWlanWithNoSsid) {
 
   ASSERT_FALSE(lines.empty());
   EXPECT_EQ(lines.back(), "WLAN");
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LoadLibraryExA"), 1);
-  EXPECT_EQ(std::count(calls.begin(), calls.end(), "FreeLibrary"), 0);
+  // user32, ole32 and oleaut32 load and are freed at the report's end; the
+  // WLAN client library's load fails and leaves nothing to free.
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "LoadLibraryExA"), 4);
+  EXPECT_EQ(std::count(calls.begin(), calls.end(), "FreeLibrary"), 3);
   EXPECT_EQ(std::count(calls.begin(), calls.end(), "WlanOpenHandle"), 0);
   EXPECT_EQ(failing_imports::OutstandingLoads(), 0);
 }

@@ -18,8 +18,8 @@
 #include <objbase.h>
 #include <wbemidl.h>
 #include <oleauto.h>
-// The library calls wsprintfA where its result is known to fit; strsafe.h
-// would otherwise hide it behind a deprecation name.
+// The library formats with snprintf into buffers of known room; strsafe.h
+// would otherwise hide the C library's formatting behind deprecation names.
 #define STRSAFE_NO_DEPRECATE
 #include <strsafe.h>
 

@@ -263,3 +263,84 @@ TEST_F(SerialChainTest, AFailedVersionQueryTakesTheLegacyBranch) {
   EXPECT_EQ(test_harness::CountCalls("CreateFileA"), 10u);
   EXPECT_EQ(ControlCalls("0x2d1400").size(), 0u);
 }
+
+TEST_F(SerialChainTest, ADriveFoundMissingIsNotOpenedAgainByALaterStrategy) {
+  // Drive 0 answers no question, drive 1 refuses to open without rights,
+  // drive 2 answers SMART with a serial that fails the test; drives 3 to
+  // 15 are missing. Only the first strategy asks why an open failed.
+  linux_platform::Machine m = NtMachine();
+  m.storage.physical_drives[0] = linux_platform::PhysicalDriveModel{};
+  m.storage.physical_drives[1] = linux_platform::PhysicalDriveModel{};
+  m.storage.physical_drives[1]->opens_without_rights = false;
+  m.storage.physical_drives[2] = SmartOnlyDrive(Identify("-SHORT", "M"));
+  Use(m);
+  const Texts t = GetSerial();
+  EXPECT_EQ(t.serial, "");
+
+  const std::vector<std::string> physical = {"\\\\.\\PhysicalDrive0", "\\\\.\\PhysicalDrive1",
+                                             "\\\\.\\PhysicalDrive2"};
+  std::vector<std::string> expected = DriveNames("\\\\.\\PhysicalDrive%d", 16);  // strategy 1
+  expected.insert(expected.end(), physical.begin(), physical.end());               // strategy 2
+  const std::vector<std::string> ports = DriveNames("\\\\.\\Scsi%d:", 16);
+  expected.insert(expected.end(), ports.begin(), ports.end());                     // strategy 3
+  expected.insert(expected.end(), physical.begin(), physical.end());               // strategy 4
+  EXPECT_EQ(OpenedNames(), expected);
+  // Asked after the refused drive 1 and the 13 missing ones, in strategy 1.
+  EXPECT_EQ(test_harness::CountCalls("GetLastError"), 14u);
+  // The lines are those of a chain that opened every drive again.
+  EXPECT_EQ(test_harness::DebugMessages(),
+            (std::vector<std::string>{std::string(kZeroRights) + "0", std::string(kAdminRights) + "0",
+                                      std::string(kScsi) + "0", std::string(kSmart) + "0", NoSerialMessage()}));
+}
+
+TEST_F(SerialChainTest, OnceStrategyOneHasStoredASerialNoFailedOpenIsAskedWhy) {
+  // Drive 0 is missing (asked why), drive 1 gives the serial, the rest are
+  // missing and not asked about: no later strategy runs.
+  linux_platform::Machine m = NtMachine();
+  m.storage.physical_drives[1] = QueryOnlyDrive("Q", "1234");
+  Use(m);
+  EXPECT_EQ(GetSerial().serial, "2143");
+  EXPECT_EQ(OpenedNames(), DriveNames("\\\\.\\PhysicalDrive%d", 16));
+  EXPECT_EQ(test_harness::CountCalls("GetLastError"), 1u);
+  EXPECT_EQ(test_harness::DebugMessages(), (std::vector<std::string>{std::string(kZeroRights) + "1"}));
+}
+
+TEST_F(SerialChainTest, EachStrategyAloneStillOpensEveryDrive) {
+  // Outside the chain no strategy knows of another's opens.
+  using Read = bool (CVelquor::*)();
+  for (Read read : {static_cast<Read>(&CVelquor::ReadPhysicalDriveInNTWithAdminRights),
+                    static_cast<Read>(&CVelquor::ReadPhysicalDriveInNTUsingSmart)}) {
+    Use(NtMachine());
+    CVelquor probe;
+    EXPECT_FALSE((probe.*read)());
+    EXPECT_EQ(OpenedNames(), DriveNames("\\\\.\\PhysicalDrive%d", 16));
+    EXPECT_EQ(test_harness::CountCalls("GetLastError"), 0u);
+  }
+}
+
+TEST_F(SerialChainTest, TheLaterSmartStrategySkipsADriveTheFirstFoundRefusingOrWithoutAVersion) {
+  // Drive 0 refuses read and write rights, drive 1 fails the version
+  // query, drive 2 answers it with an empty device map (so strategy 2 asks
+  // no identify), the rest are missing. Strategy 4 opens only drive 2.
+  linux_platform::Machine m = NtMachine();
+  for (int d = 0; d < 3; ++d) m.storage.physical_drives[d] = linux_platform::PhysicalDriveModel{};
+  m.storage.physical_drives[0]->opens_read_write = false;
+  m.storage.physical_drives[1]->smart_version.fails = true;
+  m.storage.physical_drives[2]->smart_version.ide_device_map = 0;
+  Use(m);
+  EXPECT_EQ(GetSerial().serial, "");
+  std::vector<std::string> expected = DriveNames("\\\\.\\PhysicalDrive%d", 16);
+  for (const char* name : {"\\\\.\\PhysicalDrive0", "\\\\.\\PhysicalDrive1", "\\\\.\\PhysicalDrive2"}) {
+    expected.push_back(name);  // strategy 2
+  }
+  const std::vector<std::string> ports = DriveNames("\\\\.\\Scsi%d:", 16);
+  expected.insert(expected.end(), ports.begin(), ports.end());
+  expected.push_back("\\\\.\\PhysicalDrive2");  // strategy 4
+  EXPECT_EQ(OpenedNames(), expected);
+  // 13 missing drives in strategy 1, the refused drive 0 in strategy 2.
+  EXPECT_EQ(test_harness::CountCalls("GetLastError"), 14u);
+  EXPECT_EQ(ControlCalls("0x74080").size(), 3u) << "SMART_GET_VERSION: drives 0 to 2 once, drive 2 again";
+  EXPECT_EQ(test_harness::DebugMessages(),
+            (std::vector<std::string>{std::string(kZeroRights) + "0", std::string(kAdminRights) + "0",
+                                      std::string(kScsi) + "0", std::string(kSmart) + "0", NoSerialMessage()}));
+}

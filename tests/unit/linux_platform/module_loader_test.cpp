@@ -47,7 +47,7 @@ TEST_F(ModuleLoaderTest, RefusesWhatTheSystemFolderDoesNotHold) {
   } cases[] = {
       {"wlanapi2.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},
       {".\\wlanapi.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},  // not by a path
-      {"user32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},
+      {"shell32.dll", nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, kModuleNotFound},
       {nullptr, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32, ERROR_INVALID_PARAMETER},
       {"wlanapi.dll", reinterpret_cast<HANDLE>(4), 0, ERROR_INVALID_PARAMETER},
       {"wlanapi.dll", nullptr, 0x8, ERROR_INVALID_PARAMETER},
@@ -123,4 +123,36 @@ TEST_F(ModuleLoaderTest, AWlanCallThroughAFreedLibraryEndsTheProcess) {
   EXPECT_DEATH(WlanOpenHandle(1, nullptr, &version, &client),
                "libVelquor: WlanOpenHandle called while wlanapi.dll is not loaded");
   EXPECT_DEATH(WlanFreeMemory(nullptr), "libVelquor: WlanFreeMemory called while wlanapi.dll is not loaded");
+}
+
+TEST_F(ModuleLoaderTest, TheReportsLibrariesLoadFromTheSystemFolderAndCountUntilFreed) {
+  const struct {
+    const char* library;
+    const char* shown;
+    std::vector<const char*> calls;
+  } cases[] = {
+      {"user32.dll", "user32", {"GetSystemMetrics", "EnumDisplayDevicesA"}},
+      {"ole32.dll", "ole32",
+       {"CoInitialize", "CoInitializeSecurity", "CoCreateInstance", "CoSetProxyBlanket", "CoUninitialize"}},
+      {"oleaut32.dll", "oleaut32", {"SysAllocString", "SysFreeString", "VariantClear"}},
+  };
+  for (const auto& c : cases) {
+    Use(linux_platform::Machine{});
+    HMODULE module = LoadLibraryExA(c.library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+    ASSERT_NE(module, nullptr) << c.library;
+    EXPECT_EQ(GetModuleHandleA(c.library), module) << c.library;
+    for (const char* call : c.calls) EXPECT_NE(GetProcAddress(module, call), nullptr) << c.library << " " << call;
+    EXPECT_EQ(GetProcAddress(module, "WlanOpenHandle"), nullptr) << c.library;
+    EXPECT_EQ(test_harness::Outstanding(), "loaded module: 1 outstanding\n") << c.library;
+    EXPECT_TRUE(FreeLibrary(module)) << c.library;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.library;
+    EXPECT_EQ(GetModuleHandleA(c.library), nullptr) << c.library << ": freed, no longer loaded";
+    EXPECT_EQ(GetProcAddress(module, c.calls[0]), nullptr) << c.library;
+    // The recorder names the module each free gave back.
+    std::vector<std::vector<std::string>> frees;
+    for (const test_harness::Call& call : test_harness::Calls()) {
+      if (call.name == "FreeLibrary") frees.push_back(call.args);
+    }
+    EXPECT_EQ(frees, (std::vector<std::vector<std::string>>{{c.shown}})) << c.library;
+  }
 }

@@ -39,54 +39,55 @@ class MacSelectionTest : public PlatformTest {};
 TEST_F(MacSelectionTest, ThePrimarySelectionTakesTheFirstWiredPciAdapterElseTheLastWirelessOne) {
   const SelectionCase cases[] = {
       {"wired after wireless", [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 6).Pci(kA, 2).Pci(kB, 1); },
-       kMacB, Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+       kMacB, ConnectionWalk(Join({AskedPciAndSubType(kA), AskedPciAndSubType(kB)}))},
       {"wired before wireless: the wireless one is not looked at",
        [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 71).Pci(kA, 1).Pci(kB, 2); }, kMacA,
-       Join({PciCheck(kA), SubTypeRead(kA)})},
+       ConnectionWalk(AskedPciAndSubType(kA))},
       {"two wireless: the later one",
        [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 71).Pci(kA, 2).Pci(kB, 2); }, kMacB,
-       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+       ConnectionWalk(Join({AskedPciAndSubType(kA), AskedPciAndSubType(kB)}))},
       {"the subtype decides over the type: 2 with type 6 is wireless",
        [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).Pci(kA, 2).Pci(kB, 2); }, kMacB,
-       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+       ConnectionWalk(Join({AskedPciAndSubType(kA), AskedPciAndSubType(kB)}))},
       {"subtype 0 with type 6 is skipped", [](NetMachine& m) { m.Adapter(kA, 6).Pci(kA, 0); }, "",
-       Join({PciCheck(kA), SubTypeRead(kA)})},
+       ConnectionWalk(AskedPciAndSubType(kA))},
       {"subtype 3 with type 71 is skipped, a later wireless one is taken",
        [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 71).Pci(kA, 3).Pci(kB, 2); }, kMacB,
-       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+       ConnectionWalk(Join({AskedPciAndSubType(kA), AskedPciAndSubType(kB)}))},
       {"no subtype, type 6: chosen and the walk ends",
        [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).Pci(kA).Pci(kB, 1); }, kMacA,
-       Join({PciCheck(kA), SubTypeRead(kA)})},
+       ConnectionWalk(AskedPciAndSubType(kA))},
       {"no subtype, type 71: taken for the time being",
        [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 23).Pci(kA).Pci(kB); }, kMacA,
-       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+       ConnectionWalk(Join({AskedPciAndSubType(kA), AskedPciAndSubType(kB)}))},
       {"no subtype, type 71, then a wired one",
        [](NetMachine& m) { m.Adapter(kA, 71).Adapter(kB, 6).Pci(kA).Pci(kB); }, kMacB,
-       Join({PciCheck(kA), SubTypeRead(kA), PciCheck(kB), SubTypeRead(kB)})},
+       ConnectionWalk(Join({AskedPciAndSubType(kA), AskedPciAndSubType(kB)}))},
       {"no subtype, another type (PPP): skipped", [](NetMachine& m) { m.Adapter(kA, 23).Pci(kA); }, "",
-       Join({PciCheck(kA), SubTypeRead(kA)})},
+       ConnectionWalk(AskedPciAndSubType(kA))},
       {"not on a PCI bus: never chosen, its subtype never read",
        [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 71).NotPci(kA, 1).Pci(kB, 2); }, kMacB,
-       Join({PciCheck(kA), PciCheck(kB), SubTypeRead(kB)})},
+       ConnectionWalk(Join({AskedPci(kA), AskedPciAndSubType(kB)}))},
       {"only adapters off the PCI bus",
        [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 6).NotPci(kA, 1).NotPci(kB, 1); }, "",
-       Join({PciCheck(kA), PciCheck(kB)})},
+       ConnectionWalk(Join({AskedPci(kA), AskedPci(kB)}))},
       {"an adapter without registry keys is passed over",
        [](NetMachine& m) {
          m.Adapter(kA, 6).Adapter(kB, 6).Pci(kB, 1);
        },
-       kMacB, Join({PciCheck(kA, Reach::NoConnectionKey), PciCheck(kB), SubTypeRead(kB)})},
-      {"no network keys at all",
+       kMacB, ConnectionWalk(Join({NotAnswered(kA), AskedPciAndSubType(kB)}))},
+      {"no network keys at all: one failed opening for the whole walk",
        [](NetMachine& m) { m.Adapter(kA, 6).Adapter(kB, 71); }, "",
-       Join({PciCheck(kA, Reach::NoNetworkKey), PciCheck(kB, Reach::NoNetworkKey)})},
+       NoConnectionsKey()},
       {"address length 0 still gives the first six bytes",
-       [](NetMachine& m) { m.Adapter(kA, 6, 0).Pci(kA, 1); }, kMacA, Join({PciCheck(kA), SubTypeRead(kA)})},
+       [](NetMachine& m) { m.Adapter(kA, 6, 0).Pci(kA, 1); }, kMacA, ConnectionWalk(AskedPciAndSubType(kA))},
       {"address length 200 still gives the first six bytes",
-       [](NetMachine& m) { m.Adapter(kA, 6, 200).Pci(kA, 1); }, kMacA, Join({PciCheck(kA), SubTypeRead(kA)})},
+       [](NetMachine& m) { m.Adapter(kA, 6, 200).Pci(kA, 1); }, kMacA, ConnectionWalk(AskedPciAndSubType(kA))},
       {"an all-zero address is written as it is",
        [](NetMachine& m) { m.AdapterWithAddress(kA, {0, 0, 0, 0, 0, 0}, 6, 6).Pci(kA, 1); }, "00-00-00-00-00-00",
-       Join({PciCheck(kA), SubTypeRead(kA)})},
-      {"no adapters", [](NetMachine&) {}, "", {}},
+       ConnectionWalk(AskedPciAndSubType(kA))},
+      {"no adapters, no keys: the one failed opening, and no list read", [](NetMachine&) {}, "",
+       NoConnectionsKey()},
   };
   for (const SelectionCase& c : cases) {
     NetMachine m;
@@ -148,7 +149,10 @@ TEST_F(MacSelectionTest, ThePrimarySelectionReadsUpToSixteenRecordsInOneCallAndA
       {"a list that grows after a first call that fitted is not seen",
        [](NetMachine& m) { m.Adapter(kA, 71).AdapterAddedLater(kB).Pci(kA, 2).Pci(kB, 1); }, {{"ptr", "11264"}},
        {"11264"}, kMacA},
-      {"no adapters: the platform's ERROR_NO_DATA", [](NetMachine&) {}, {{"ptr", "11264"}}, {"11264"}, ""},
+      {"no adapters: the platform's ERROR_NO_DATA",
+       [](NetMachine& m) { m.machine.registry.local_machine.Key(kNetworkKey); }, {{"ptr", "11264"}}, {"11264"}, ""},
+      {"no network connections key: no adapter could qualify, and the list is not read",
+       [](NetMachine& m) { m.Adapter(kA).Adapter(kB); }, {}, {}, ""},
   };
   for (const ListCase& c : cases) {
     NetMachine m;
@@ -212,36 +216,38 @@ TEST_F(MacSelectionTest, TheFallbackStopsAtTheFirstPciOrPhysicalAdapterWritingEa
   const SelectionCase cases[] = {
       {"a first adapter on the PCI bus ends the walk at once",
        [](NetMachine& m) { m.Adapter(kA).Adapter(kB).Pci(kA).Pci(kB).Instance("0000", kB, 0x4); }, kMacA,
-       PciCheck(kA)},
+       ConnectionWalk(AskedPci(kA))},
       {"physical, not PCI: asked only after the PCI check said no",
        [](NetMachine& m) {
          m.Adapter(kA).Adapter(kB).NotPci(kA).NotPci(kB).Instance("0000", kA, 0x1).Instance("0001", kB, 0x84);
        },
        kMacB,
        // One reading of the class key answers for both adapters.
-       Join({PciCheck(kA), ClassScan(Join({InstanceFlagsRead("0000"), InstancePhysical("0001")})), PciCheck(kB)})},
+       ConnectionWalk(
+           Join({AskedPci(kA), Deeper(ClassScan(Join({InstanceFlagsRead("0000"), InstancePhysical("0001")}))),
+                 AskedPci(kB)}))},
       {"NetCfgInstanceId in other letter case stops the walk",
        [](NetMachine& m) {
          m.Adapter(kA).Adapter(kB).Instance("0000", "{a0000000-0000-0000-0000-00000000000a}", 0x4);
        },
-       kMacA, Join({PciCheck(kA, Reach::NoNetworkKey), ClassScan(InstancePhysical("0000"))})},
+       kMacA, Join({NoConnectionsKey(), ClassScan(InstancePhysical("0000"))})},
       {"the walk runs out: the last adapter's address",
        [](NetMachine& m) { m.Adapter(kA).Adapter(kB).NotPci(kA).NotPci(kB).ClassKey(); }, kMacB,
-       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
+       ConnectionWalk(Join({AskedPci(kA), Deeper(ClassScan({})), AskedPci(kB)}))},
       {"length 0 at the stop keeps the earlier address",
        [](NetMachine& m) { m.Adapter(kA, 6, 6).Adapter(kB, 6, 0).NotPci(kA).Pci(kB).ClassKey(); }, kMacA,
-       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
+       ConnectionWalk(Join({AskedPci(kA), Deeper(ClassScan({})), AskedPci(kB)}))},
       {"length 9 at the stop keeps the earlier address",
        [](NetMachine& m) { m.Adapter(kA, 6, 6).Adapter(kB, 6, 9).NotPci(kA).Pci(kB).ClassKey(); }, kMacA,
-       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
+       ConnectionWalk(Join({AskedPci(kA), Deeper(ClassScan({})), AskedPci(kB)}))},
       {"length 5 does not qualify",
        [](NetMachine& m) { m.Adapter(kA, 6, 7).Adapter(kB, 6, 5).NotPci(kA).Pci(kB).ClassKey(); }, kMacA,
-       Join({PciCheck(kA), ClassScan({}), PciCheck(kB)})},
+       ConnectionWalk(Join({AskedPci(kA), Deeper(ClassScan({})), AskedPci(kB)}))},
       {"length 8: only the first six bytes",
        [](NetMachine& m) { m.AdapterWithAddress(kA, {1, 2, 3, 4, 5, 6, 7, 8}, 6, 8).Pci(kA); },
-       "01-02-03-04-05-06", PciCheck(kA)},
+       "01-02-03-04-05-06", ConnectionWalk(AskedPci(kA))},
       {"no adapter qualifies: the field keeps what it held",
-       [](NetMachine& m) { m.Adapter(kA, 6, 0).Adapter(kB, 6, 9).Pci(kA); }, "00-00-00-00-00-00", PciCheck(kA)},
+       [](NetMachine& m) { m.Adapter(kA, 6, 0).Adapter(kB, 6, 9).Pci(kA); }, "00-00-00-00-00-00", ConnectionWalk(AskedPci(kA))},
       {"no adapters", [](NetMachine&) {}, "00-00-00-00-00-00", {}},
   };
   for (const SelectionCase& c : cases) {
@@ -332,7 +338,9 @@ TEST_F(MacSelectionTest, AFailureOfEachPlatformCallInTurnLeaksNothing) {
     Use(EveryStep().machine);
     EXPECT_EQ(r.run(), r.clean) << r.what;
     const size_t calls = test_harness::Calls().size();
-    ASSERT_GT(calls, 20u) << r.what;
+    // Every step of the walk is there to fail (one opening of the
+    // connections key serves all adapters).
+    ASSERT_GT(calls, 15u) << r.what;
     for (size_t k = 1; k <= calls; ++k) {
       Use(EveryStep().machine);
       test_harness::FailCallNumber(k, 31);
@@ -352,12 +360,12 @@ TEST_F(MacSelectionTest, TheSampleDesktopGivesItsWiredPciAdapter) {
   Use(linux_platform::LoadProfileFile(ProfilePath("sample-desktop.json")));
   EXPECT_EQ(RunHdGetMacAddr(), "00-1A-2B-3C-4D-5E");
   const std::string wired = "{3F1A2B4C-5D6E-4F70-8192-A3B4C5D6E7F8}";
-  EXPECT_EQ(RegistryTrace(), Join({PciCheck(wired), SubTypeRead(wired)}));
+  EXPECT_EQ(RegistryTrace(), ConnectionWalk(AskedPciAndSubType(wired)));
 
   test_harness::Reset();
   CVelquor probe;
   EXPECT_STREQ(probe.ReadPhysicalMacAddress(), "00-1A-2B-3C-4D-5E");
-  EXPECT_EQ(RegistryTrace(), PciCheck(wired));
+  EXPECT_EQ(RegistryTrace(), ConnectionWalk(AskedPci(wired)));
 }
 
 TEST_F(MacSelectionTest, OddRegistryValuesAreReadWithinTheirBuffers) {
@@ -371,8 +379,8 @@ TEST_F(MacSelectionTest, OddRegistryValuesAreReadWithinTheirBuffers) {
   const std::string a = "{A1E2B3C4-0000-4000-8000-00000000000A}";
   const std::string c = "{C1E2B3C4-0000-4000-8000-00000000000C}";
   EXPECT_EQ(RunHdGetMacAddr(), "02-0C-0C-0C-0C-0C");
-  EXPECT_EQ(RegistryTrace(), Join({PciCheck(b, Reach::NoConnectionKey), PciCheck(a), SubTypeRead(a), PciCheck(c),
-                                   SubTypeRead(c)}));
+  EXPECT_EQ(RegistryTrace(),
+            ConnectionWalk(Join({NotAnswered(b), AskedPciAndSubType(a), AskedPciAndSubType(c)})));
 
   test_harness::Reset();
   CVelquor probe;
@@ -383,7 +391,7 @@ TEST_F(MacSelectionTest, OddRegistryValuesAreReadWithinTheirBuffers) {
     std::snprintf(number, sizeof number, "%04d", i);
     scan = Join({scan, i == 42 ? InstancePhysical(number) : InstanceMissing(number)});
   }
-  EXPECT_EQ(RegistryTrace(), Join({PciCheck(b, Reach::NoConnectionKey), ClassScan(scan)}));
+  EXPECT_EQ(RegistryTrace(), ConnectionWalk(Join({NotAnswered(b), Deeper(ClassScan(scan))})));
 }
 
 TEST_F(MacSelectionTest, CallsFromManyThreadsAtOnceEachGiveTheWiredAdapter) {
@@ -401,4 +409,37 @@ TEST_F(MacSelectionTest, CallsFromManyThreadsAtOnceEachGiveTheWiredAdapter) {
   }
   for (std::thread& t : threads) t.join();
   EXPECT_EQ(results, std::vector<std::string>(16 * 8, kMacC));
+}
+
+TEST_F(MacSelectionTest, OneOpeningOfTheConnectionsKeyServesTheWholeWalk) {
+  // Eight adapters off the PCI bus, and a machine without the network
+  // connections key (as Wine has it): each walk opens the key once, or
+  // fails to once, and builds no path through a formatting call.
+  struct Case {
+    const char* what;
+    bool keys;
+    size_t opens, closes, queries, list;
+  };
+  // Without the connections key no adapter can qualify: HD_GetMACAddr's
+  // answer is empty whatever the list holds, and it reads no list.
+  const Case cases[] = {
+      {"connection keys present", true, 1 + 8, 8 + 1, 8, 4},
+      {"no network connections key", false, 1, 0, 0, 0},
+  };
+  const std::string names[] = {kA, kB, kC, "{D}", "{E}", "{F}", "{G}", "{H}"};
+  for (const Case& c : cases) {
+    NetMachine m;
+    for (const std::string& name : names) {
+      m.Adapter(name, 6);
+      if (c.keys) m.NotPci(name, 1);
+    }
+    Use(m.machine);
+    EXPECT_EQ(RunHdGetMacAddr(), "") << c.what;
+    EXPECT_EQ(test_harness::CountCalls("RegOpenKeyExA"), c.opens) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("RegCloseKey"), c.closes) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("RegQueryValueExA"), c.queries) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("wsprintfA"), 0u) << c.what;
+    EXPECT_EQ(test_harness::CountCalls("GetAdaptersInfo"), c.list == 0 ? 0u : 1u) << c.what;
+    EXPECT_EQ(test_harness::Calls().size(), c.list + c.opens + c.closes + c.queries) << c.what << ": and the list's calls";
+  }
 }

@@ -1,3 +1,4 @@
+#include <cctype>
 #include "net_machine.h"
 
 #include <gtest/gtest.h>
@@ -146,6 +147,29 @@ Lines InstanceFlagsRead(const std::string& number) {
 Lines InstancePhysical(const std::string& number) {
   return {"open key:1 " + number, "query key:2 Characteristics 4", "query key:2 NetCfgInstanceId 260",
           "close key:2"};
+}
+
+Lines ConnectionWalk(const Lines& questions) { return Join({{"open HKLM NET"}, questions, {"close key:1"}}); }
+
+Lines Asked(const std::string& name, const Lines& values) {
+  Lines lines = {"open key:1 " + name + "\\Connection"};
+  for (const std::string& value : values) lines.push_back("query key:2 " + value + " 260");
+  lines.push_back("close key:2");
+  return lines;
+}
+
+Lines Deeper(const Lines& lines) {
+  Lines deeper;
+  for (const std::string& line : lines) {
+    std::string shifted = line;
+    for (size_t at = shifted.find("key:"); at != std::string::npos; at = shifted.find("key:", at + 4)) {
+      size_t end = at + 4;
+      while (end < shifted.size() && std::isdigit(static_cast<unsigned char>(shifted[end]))) ++end;
+      shifted.replace(at + 4, end - at - 4, std::to_string(std::stoi(shifted.substr(at + 4, end - at - 4)) + 1));
+    }
+    deeper.push_back(shifted);
+  }
+  return deeper;
 }
 
 }  // namespace nettest

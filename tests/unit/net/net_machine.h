@@ -71,6 +71,21 @@ inline Lines PciCheck(const std::string& name, Reach reach = Reach::Value) {
 inline Lines SubTypeRead(const std::string& name, Reach reach = Reach::Value) {
   return ConnectionLookup(name, "MediaSubType", reach);
 }
+// Expected lines of a walk over the adapter list that asks the connections
+// through one opening of the network connections key: the key opened, the
+// questions, the key closed. Without the key, its one failed opening.
+Lines ConnectionWalk(const Lines& questions);
+inline Lines NoConnectionsKey() { return {"open HKLM NET"}; }
+// One adapter's question in such a walk: its connection key opened, the
+// values read in order, the key closed; or a connection key that does not
+// open.
+Lines Asked(const std::string& name, const Lines& values);
+inline Lines AskedPci(const std::string& name) { return Asked(name, {"PnpInstanceID"}); }
+inline Lines AskedPciAndSubType(const std::string& name) { return Asked(name, {"PnpInstanceID", "MediaSubType"}); }
+inline Lines NotAnswered(const std::string& name) { return {"open key:1 " + name + "\\Connection"}; }
+// The same lines one key deeper ("key:1" becomes "key:2" and so on), as a
+// class-key reading shows while the connections key is open.
+Lines Deeper(const Lines& lines);
 // Expected lines of IsPhysicalAdapter: the class key opened and counted,
 // the instance lines, the class key closed.
 Lines ClassScan(const Lines& instances);

@@ -48,7 +48,11 @@ TEST_F(DesktopProfileTest, AServerWithoutTheWlanLibraryGivesWlanWithNoSsid) {
   EXPECT_FALSE(linux_platform::CurrentMachine().desktop.wlan.library_present);
   const std::string report = Report();
   EXPECT_EQ(report.substr(report.size() - 7), "\n\nWLAN\n") << report;
-  EXPECT_EQ(test_harness::CountCalls("LoadLibraryExA"), 1u);
+  size_t wlan_loads = 0;
+  for (const test_harness::Call& call : test_harness::Calls()) {
+    wlan_loads += call.name == "LoadLibraryExA" && call.args[0] == "wlanapi.dll";
+  }
+  EXPECT_EQ(wlan_loads, 1u);
   EXPECT_EQ(test_harness::CountCalls("WlanOpenHandle"), 0u);
 }
 

@@ -203,12 +203,31 @@ TEST_F(ReportCompositionTest, TheReportFollowsTheCallersTextDirectly) {
   EXPECT_EQ(buffer[text.size() + 1], '#') << "nothing is written beyond the terminator";
 }
 
+namespace {
+
+// GetProcAddress calls made of kernel32 (the other look-ups find the calls
+// of the libraries loaded on use).
+size_t KernelLookups() {
+  size_t count = 0;
+  for (const test_harness::Call& call : test_harness::Calls()) {
+    if (call.name == "GetProcAddress" && !call.args.empty() && call.args[0] == "kernel32") ++count;
+  }
+  return count;
+}
+
+}  // namespace
+
 TEST_F(ReportCompositionTest, TheScreenIsAskedWidthFirstThenTheWordSizeThroughTheNativeCall) {
   Use(TypicalDesktop());
   Report();
   const std::vector<test_harness::Call> calls = test_harness::Calls();
-  ASSERT_GE(calls.size(), 5u);
+  ASSERT_GE(calls.size(), 8u);
+  // user32 is loaded from the system folder for the report, both of its
+  // calls found at once.
   const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
+      {"LoadLibraryExA", {"user32.dll", "null", "0x800"}},
+      {"GetProcAddress", {"user32", "GetSystemMetrics"}},
+      {"GetProcAddress", {"user32", "EnumDisplayDevicesA"}},
       {"GetSystemMetrics", {"0"}},
       {"GetSystemMetrics", {"1"}},
       {"GetModuleHandleA", {"kernel32"}},
@@ -247,7 +266,7 @@ TEST_F(ReportCompositionTest, TheNativeArchitectureWinsOverWhatGetSystemInfoSays
   Use(m);
   EXPECT_NE(Report().find("\n32 bits\n"), std::string::npos);
   const std::vector<std::string> names = Names();
-  const std::vector<std::string> start(names.begin(), names.begin() + 5);
+  const std::vector<std::string> start(names.begin() + 3, names.begin() + 8);
   EXPECT_EQ(start, (std::vector<std::string>{"GetSystemMetrics", "GetSystemMetrics", "GetModuleHandleA",
                                              "GetProcAddress", "GetSystemInfo"}));
   EXPECT_EQ(test_harness::CountCalls("GetNativeSystemInfo"), 0u);
@@ -258,7 +277,7 @@ TEST_F(ReportCompositionTest, GetNativeSystemInfoIsLookedUpOnEveryCall) {
   Report();
   Report();
   EXPECT_EQ(test_harness::CountCalls("GetModuleHandleA"), 2u);
-  EXPECT_EQ(test_harness::CountCalls("GetProcAddress"), 2u);
+  EXPECT_EQ(KernelLookups(), 2u);
   EXPECT_EQ(test_harness::CountCalls("GetNativeSystemInfo"), 2u);
 }
 
@@ -271,7 +290,7 @@ TEST_F(ReportCompositionTest, AFailingLookUpFallsBackToGetSystemInfo) {
     test_harness::FailEvery(failing, 126);
     EXPECT_NE(Report().find("\n32 bits\n"), std::string::npos) << failing;
     EXPECT_EQ(test_harness::CountCalls("GetSystemInfo"), 1u) << failing;
-    EXPECT_EQ(test_harness::CountCalls("GetProcAddress"), std::string(failing) == "GetModuleHandleA" ? 0u : 1u);
+    EXPECT_EQ(KernelLookups(), std::string(failing) == "GetModuleHandleA" ? 0u : 1u);
   }
 }
 
@@ -329,4 +348,49 @@ TEST_F(ReportCompositionTest, EachSectionAtItsLongestStaysInItsBuffer) {
   EXPECT_EQ(report, expected);
   EXPECT_EQ(report.size(), 31u + 8u + 127u + 1023u + 69u + 255u + 136u);
   EXPECT_LE(report.size(), 4514u);
+}
+
+// user32, ole32 and oleaut32 are loaded for the report and freed at its
+// end, each once per report; where one is missing, or lacks a call, the
+// sections that need it answer as when their platform calls fail, and
+// nothing stays loaded.
+TEST_F(ReportCompositionTest, TheLibrariesLoadedOnUseAreFreedAndAMissingOneEmptiesItsSections) {
+  const std::string screen = "Screen resolution: 1920*1080\n";
+  const std::string no_screen = "Screen resolution: 0*0\n";
+  const std::string os = "Microsoft Windows 10 Pro\n";
+  const std::string display = "NVIDIA GeForce GTX 1660\n";
+  const std::string space = "Hard disk, total space:931.5GB, free space:402.3GB\n";
+  const std::string disks = "WDC WD10EZEX-08WN4A0;\n";
+  const std::string no_disks = "";  // as when the thread cannot enter COM
+  const std::string lan = "LAN\nIntel(R) Ethernet Connection I219-V\n";
+  const struct {
+    const char* what;
+    const char* failing;
+    uint64_t occurrence;
+    std::string report;
+    std::vector<std::string> freed;
+  } cases[] = {
+      {"all three there", nullptr, 0, screen + "64 bits\n" + os + display + space + disks + lan,
+       {"oleaut32", "ole32", "user32"}},
+      {"no user32", "LoadLibraryExA", 1, no_screen + "64 bits\n" + os + space + disks + lan, {"oleaut32", "ole32"}},
+      {"user32 without EnumDisplayDevicesA", "GetProcAddress", 2,
+       no_screen + "64 bits\n" + os + space + disks + lan, {"user32", "oleaut32", "ole32"}},
+      {"no ole32", "LoadLibraryExA", 2, screen + "64 bits\n" + display + space + no_disks + lan, {"user32"}},
+      {"ole32 without CoUninitialize", "GetProcAddress", 7, screen + "64 bits\n" + display + space + no_disks + lan,
+       {"ole32", "user32"}},
+      {"no oleaut32: ole32 goes too", "LoadLibraryExA", 3, screen + "64 bits\n" + display + space + no_disks + lan,
+       {"ole32", "user32"}},
+  };
+  for (const auto& c : cases) {
+    Use(TypicalDesktop());
+    if (c.failing != nullptr) test_harness::FailOccurrence(c.failing, c.occurrence, 126);
+    EXPECT_EQ(Report(), c.report) << c.what;
+    std::vector<std::string> freed;
+    for (const auto& args : ArgsOf("FreeLibrary")) freed.push_back(args.at(0));
+    EXPECT_EQ(freed, c.freed) << c.what;
+    EXPECT_EQ(test_harness::Counter(test_harness::Resource::Module).acquired, c.freed.size()) << c.what;
+    EXPECT_EQ(test_harness::Outstanding(), "") << c.what;
+    // A library found missing is not looked for again within the report.
+    EXPECT_LE(test_harness::CountCalls("LoadLibraryExA"), 3u) << c.what;
+  }
 }

@@ -149,7 +149,7 @@ TEST_F(OsCaptionTest, AFailedConnectionStepLeavesTheSectionEmptyAndReleasesWhatI
     EXPECT_EQ(outcome.uninitialize, 1u) << c.failing;
     EXPECT_EQ(outcome.outstanding, "") << c.failing;
     EXPECT_EQ(Releases(), c.releases) << c.failing;
-    EXPECT_EQ(test_harness::CallNames().back(), "CoUninitialize") << c.failing;
+    EXPECT_EQ(CallsAfterUninitialize(), kComFrees) << c.failing;
   }
 }
 
@@ -181,7 +181,7 @@ TEST_F(OsCaptionTest, TheObjectsAreReleasedInTheirOrderBeforeTheApartmentIsLeft)
   EXPECT_EQ(Releases(), (std::vector<std::string>{"IWbemClassObject::Release", "IWbemClassObject::Release",
                                                   "IWbemServices::Release", "IWbemLocator::Release",
                                                   "IEnumWbemClassObject::Release", "CoUninitialize"}));
-  EXPECT_EQ(test_harness::CallNames().back(), "CoUninitialize");
+  EXPECT_EQ(CallsAfterUninitialize(), kComFrees);
 }
 
 // Every platform call of one query made to fail in turn: nothing stays
@@ -237,11 +237,12 @@ TEST_F(OsCaptionTest, EveryFailingCallLeavesItsDocumentedTextAndNothingOpen) {
 
   Use(m);
   ASSERT_EQ(Run().text, whole);
-  ASSERT_EQ(test_harness::Calls().size(), steps.size() + 1);  // behind the report's CoInitialize
+  // Behind the loads and the CoInitialize, and before the frees.
+  ASSERT_EQ(test_harness::Calls().size(), kComLoadCalls + 1 + steps.size() + kComFrees.size());
 
   for (size_t i = 0; i < steps.size(); ++i) {
     const Step& step = steps[i];
-    const uint64_t number = i + 2;
+    const uint64_t number = kComLoadCalls + i + 2;
     Use(m);
     test_harness::FailCallNumber(number, static_cast<uint32_t>(E_FAIL));
     const Outcome outcome = Run();

@@ -31,10 +31,10 @@ class WmiStandinTest : public PlatformTest {
   };
   static HRESULT Connect(Query& q) {
     HRESULT hr = CoCreateInstance(CLSID_WbemLocator, nullptr, CLSCTX_INPROC_SERVER, IID_IWbemLocator,
-                                  q.locator.out_untyped());
+                                  q.locator.put_untyped());
     if (FAILED(hr)) return hr;
     BSTR resource = SysAllocString(L"ROOT\\CIMV2");
-    hr = q.locator->ConnectServer(resource, nullptr, nullptr, nullptr, 0, nullptr, nullptr, q.services.out());
+    hr = q.locator->ConnectServer(resource, nullptr, nullptr, nullptr, 0, nullptr, nullptr, q.services.put());
     SysFreeString(resource);
     return hr;
   }
@@ -42,7 +42,7 @@ class WmiStandinTest : public PlatformTest {
     BSTR l = SysAllocString(language);
     BSTR t = SysAllocString(query);
     const HRESULT hr = q.services->ExecQuery(l, t, WBEM_FLAG_FORWARD_ONLY | WBEM_FLAG_RETURN_IMMEDIATELY, nullptr,
-                                             q.results.out());
+                                             q.results.put());
     SysFreeString(l);
     SysFreeString(t);
     return hr;
@@ -239,10 +239,10 @@ TEST_F(WmiStandinTest, TheServicesObjectKnowsOnlyRootCimv2AndWqlSelectQueriesOve
     const std::wstring plain = L"ROOT\\CIMV2";  // not a BSTR
     ComPtr<IWbemServices> other;
     EXPECT_EQ(q.locator->ConnectServer(const_cast<wchar_t*>(plain.c_str()), nullptr, nullptr, nullptr, 0, nullptr,
-                                       nullptr, other.out()),
+                                       nullptr, other.put()),
               WBEM_E_INVALID_PARAMETER);
     BSTR elsewhere = SysAllocString(L"ROOT\\DEFAULT");
-    EXPECT_EQ(q.locator->ConnectServer(elsewhere, nullptr, nullptr, nullptr, 0, nullptr, nullptr, other.out()),
+    EXPECT_EQ(q.locator->ConnectServer(elsewhere, nullptr, nullptr, nullptr, 0, nullptr, nullptr, other.put()),
               WBEM_E_INVALID_NAMESPACE);
     SysFreeString(elsewhere);
     EXPECT_FALSE(other);
@@ -297,7 +297,7 @@ TEST_F(WmiStandinTest, GetHandsOutEachKindOfValueAndTheStringsAreCountedUntilCle
     ASSERT_EQ(Execute(q, L"WQL", L"SELECT * FROM Win32_OperatingSystem"), S_OK);
     ComPtr<IWbemClassObject> os;
     ULONG returned = 0;
-    q.results->Next(static_cast<LONG>(WBEM_INFINITE), 1, os.out(), &returned);
+    q.results->Next(static_cast<LONG>(WBEM_INFINITE), 1, os.put(), &returned);
     ASSERT_EQ(returned, 1u);
 
     struct Case {

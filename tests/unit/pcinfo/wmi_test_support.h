@@ -85,4 +85,21 @@ inline std::vector<std::string> Releases() {
   return names;
 }
 
+// A section run on its own loads ole32 and oleaut32 for itself: the loads
+// and look-ups come before its CoInitialize, the two frees after its
+// CoUninitialize.
+inline constexpr size_t kComLoadCalls = 1 + 5 + 1 + 3;
+inline const std::vector<std::string> kComFrees = {"FreeLibrary", "FreeLibrary"};
+
+// The names of the calls after the last CoUninitialize.
+inline std::vector<std::string> CallsAfterUninitialize() {
+  const std::vector<std::string> names = test_harness::CallNames();
+  size_t last = names.size();
+  for (size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == "CoUninitialize") last = i;
+  }
+  if (last == names.size()) return names;
+  return std::vector<std::string>(names.begin() + last + 1, names.end());
+}
+
 }  // namespace wmi_test

@@ -91,9 +91,10 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
 
   BenchTable table({"class subkeys", "registry calls needed", "HD_Velquor", "per registry call added",
                     "multiple of no class key"});
-  // No connection key: each adapter's IsPciConnection is one failing open;
-  // the fallback's one reading of the class key is one failing open more.
-  const long long calls_without_key = adapters + 1LL;
+  // No connection key: one failing open of the connections key for the
+  // whole walk; the fallback's one reading of the class key is one failing
+  // open more.
+  const long long calls_without_key = 2LL;
   table.Row({"no class key", std::to_string(calls_without_key), Micros(without_key), "-", "1x"});
   bool made = true;
   int present = 0;
@@ -101,10 +102,10 @@ bool RunClassKeyGrowth(const VelquorLibrary& velquor, const std::vector<int>& si
     made = made && AddInstances(adapter_class, present, size);
     if (!made) break;
     present = size;
-    // Per adapter the failing open of IsPciConnection; then, once, the
-    // class key's open, subkey count and close, and per instance an open,
-    // the read of "Characteristics" (none of them physical) and the close.
-    const long long calls = adapters + 3LL + 3LL * size;
+    // The one failing open of the connections key; then, once, the class
+    // key's open, subkey count and close, and per instance an open, the
+    // read of "Characteristics" (none of them physical) and the close.
+    const long long calls = 1LL + 3LL + 3LL * size;
     const double took = MedianSignature(velquor, size >= 1000 ? (rounds + 4) / 5 : rounds);
     const double per_call = (took - without_key) / static_cast<double>(calls - calls_without_key);
     table.Row({std::to_string(size), std::to_string(calls), Micros(took), Micros(per_call), Ratio(took, without_key)});

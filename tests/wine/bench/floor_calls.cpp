@@ -45,29 +45,57 @@ class AdapterList {
   IP_ADAPTER_INFO* first_ = nullptr;
 };
 
-// One value of "<adapter>\Connection".
-bool ConnectionValue(const char* adapter, const char* value, char (&data)[260], DWORD& size) {
-  HKEY connections = nullptr;
-  if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConnectionsKey, 0, KEY_READ, &connections) != ERROR_SUCCESS) return false;
-  char path[260];
-  wsprintfA(path, "%s\\Connection", adapter);
-  HKEY connection = nullptr;
-  bool read = false;
-  if (RegOpenKeyExA(connections, path, 0, KEY_READ, &connection) == ERROR_SUCCESS) {
-    DWORD type = 0;
-    size = sizeof data;
-    std::memset(data, 0, sizeof data);
-    read = RegQueryValueExA(connection, value, nullptr, &type, reinterpret_cast<BYTE*>(data), &size) == ERROR_SUCCESS;
-    RegCloseKey(connection);
+// The network connections key of one walk, opened at its first question
+// and closed at its end; where it is missing, one failed open.
+class Connections {
+ public:
+  ~Connections() {
+    if (key_ != nullptr) RegCloseKey(key_);
   }
-  RegCloseKey(connections);
-  return read;
-}
+  bool KeyMissing() {
+    if (!opened_) {
+      opened_ = true;
+      if (RegOpenKeyExA(HKEY_LOCAL_MACHINE, kConnectionsKey, 0, KEY_READ, &key_) != ERROR_SUCCESS) key_ = nullptr;
+    }
+    return key_ == nullptr;
+  }
+  // "PnpInstanceID" of the adapter's connection, and (for a PCI one, when
+  // asked for) "MediaSubType", through one opening of its key.
+  bool Ask(const char* adapter, bool want_subtype, bool& has_subtype, uint32_t& subtype) {
+    has_subtype = false;
+    if (KeyMissing() || std::strlen(adapter) > 248) return false;
+    char path[260] = {};
+    std::snprintf(path, sizeof path, "%s\\Connection", adapter);
+    HKEY connection = nullptr;
+    if (RegOpenKeyExA(key_, path, 0, KEY_READ, &connection) != ERROR_SUCCESS) return false;
+    char data[260] = {};
+    DWORD type = 0, size = sizeof data;
+    const bool pci =
+        RegQueryValueExA(connection, "PnpInstanceID", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
+            ERROR_SUCCESS &&
+        std::strncmp(data, "PCI", 3) == 0;
+    if (pci && want_subtype) {
+      std::memset(data, 0, sizeof data);
+      size = sizeof data;
+      if (RegQueryValueExA(connection, "MediaSubType", nullptr, &type, reinterpret_cast<BYTE*>(data), &size) ==
+          ERROR_SUCCESS) {
+        has_subtype = true;
+        std::memcpy(&subtype, data, sizeof subtype);
+      }
+    }
+    RegCloseKey(connection);
+    return pci;
+  }
 
-bool IsPci(const char* adapter) {
-  char data[260];
-  DWORD size = 0;
-  return ConnectionValue(adapter, "PnpInstanceID", data, size) && std::strncmp(data, "PCI", 3) == 0;
+ private:
+  HKEY key_ = nullptr;
+  bool opened_ = false;
+};
+
+bool IsPci(Connections& connections, const char* adapter) {
+  bool has_subtype = false;
+  uint32_t subtype = 0;
+  return connections.Ask(adapter, false, has_subtype, subtype);
 }
 
 std::string MacText(const IP_ADAPTER_INFO& a) {
@@ -78,17 +106,15 @@ std::string MacText(const IP_ADAPTER_INFO& a) {
 }
 
 // The primary selection's walk; the PCI answers it had, adapter by adapter.
-std::string PrimaryWalk(const IP_ADAPTER_INFO* first, std::vector<bool>& pci) {
+std::string PrimaryWalk(const IP_ADAPTER_INFO* first, Connections& connections, std::vector<bool>& pci) {
   std::string mac;
   for (const IP_ADAPTER_INFO* a = first; a != nullptr; a = a->Next) {
-    pci.push_back(IsPci(a->AdapterName));
-    if (!pci.back()) continue;
-    char data[260];
-    DWORD size = 0;
+    bool has_subtype = false;
     uint32_t subtype = 0;
+    pci.push_back(connections.Ask(a->AdapterName, true, has_subtype, subtype));
+    if (!pci.back()) continue;
     bool wired = false, wireless = false;
-    if (ConnectionValue(a->AdapterName, "MediaSubType", data, size)) {
-      std::memcpy(&subtype, data, sizeof subtype);
+    if (has_subtype) {
       wired = subtype == 1;
       wireless = subtype == 2;
     } else {
@@ -178,13 +204,21 @@ void DebugLine(const char* format, int value) {
 }
 
 // The storage stack's descriptor of each drive; true when one gives a
-// serial (the serial's decoding is no platform call and is left out).
-bool DescriptorSerials(std::string& serial) {
+// serial (the serial's decoding is no platform call and is left out). A
+// drive that does not open while no serial is found is asked why, and one
+// not found is left out of the later strategies.
+bool DescriptorSerials(std::string& serial, bool (&missing)[kDevices]) {
   for (int drive = 0; drive < kDevices; ++drive) {
     char name[32];
     std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
     HANDLE device = OpenDevice(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE);
-    if (device == INVALID_HANDLE_VALUE) continue;
+    if (device == INVALID_HANDLE_VALUE) {
+      if (serial.empty()) {
+        const DWORD error = GetLastError();
+        missing[drive] = error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND;
+      }
+      continue;
+    }
     STORAGE_PROPERTY_QUERY query = {};
     alignas(8) char descriptor[1024] = {};
     DWORD returned = 0;
@@ -201,17 +235,24 @@ bool DescriptorSerials(std::string& serial) {
 }
 
 // SMART_GET_VERSION, then (with a device map) SMART_RCV_DRIVE_DATA, on each
-// drive opened for reading and writing.
-bool SmartSerials(DWORD share) {
+// drive opened for reading and writing. The first SMART pass (`learn`)
+// notes the drives that refused these rights or failed the version query;
+// the second skips them, as it skips missing ones.
+bool SmartSerials(DWORD share, const bool (&missing)[kDevices], bool (&smart_fails)[kDevices], bool learn) {
   for (int drive = 0; drive < kDevices; ++drive) {
+    if (missing[drive] || (!learn && smart_fails[drive])) continue;
     char name[32];
     std::snprintf(name, sizeof name, "\\\\.\\PhysicalDrive%d", drive);
     HANDLE device = OpenDevice(name, GENERIC_READ | GENERIC_WRITE, share);
-    if (device == INVALID_HANDLE_VALUE) continue;
+    if (device == INVALID_HANDLE_VALUE) {
+      if (learn && GetLastError() == ERROR_ACCESS_DENIED) smart_fails[drive] = true;
+      continue;
+    }
     GETVERSIONINPARAMS version = {};
     DWORD returned = 0;
     const BOOL answered =
         DeviceIoControl(device, SMART_GET_VERSION, nullptr, 0, &version, sizeof version, &returned, nullptr);
+    if (learn && !answered) smart_fails[drive] = true;
     if (answered && version.bIDEDeviceMap != 0) {
       SENDCMDINPARAMS request = {};
       unsigned char answer[sizeof(SENDCMDOUTPARAMS) + 512] = {};
@@ -245,16 +286,18 @@ std::string DiskChain() {
   version.dwOSVersionInfoSize = sizeof version;
   GetVersionExA(&version);
   std::string serial;
-  bool found = DescriptorSerials(serial);
+  bool missing[kDevices] = {};
+  bool smart_fails[kDevices] = {};
+  bool found = DescriptorSerials(serial, missing);
   DebugLine("ReadPhysicalDriveInNTWithZeroRights ret:%d", found);
   if (found) return serial;
-  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE);
+  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE, missing, smart_fails, true);
   DebugLine("ReadPhysicalDriveInNTWithAdminRights ret:%d", found);
   if (found) return serial;
   found = ScsiSerials();
   DebugLine("ReadIdeDriveAsScsiDriveInNT ret:%d", found);
   if (found) return serial;
-  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE);
+  found = SmartSerials(FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, missing, smart_fails, false);
   DebugLine("ReadPhysicalDriveInNTUsingSmart ret:%d", found);
   if (!found) OutputDebugStringA("\xCE\xDE\xB7\xA8\xBB\xF1\xC8\xA1\xB5\xBD\xD3\xB2\xC5\xCC\xD0\xF2\xC1\xD0\xBA\xC5");
   return serial;
@@ -272,23 +315,27 @@ std::string FloorComputerName() {
 std::string FloorDiskSerial() { return DiskChain(); }
 
 std::string FloorMacAddress() {
+  // Without the connections key no adapter can qualify: no list is read.
+  Connections connections;
+  if (connections.KeyMissing()) return std::string();
   AdapterList list;
   std::vector<bool> pci;
-  return list.first() != nullptr ? PrimaryWalk(list.first(), pci) : std::string();
+  return list.first() != nullptr ? PrimaryWalk(list.first(), connections, pci) : std::string();
 }
 
 std::string FloorSignatureInput() {
   std::string mac;
   {
     AdapterList list;
+    Connections connections;
     std::vector<bool> pci;
-    if (list.first() != nullptr) mac = PrimaryWalk(list.first(), pci);
+    if (list.first() != nullptr) mac = PrimaryWalk(list.first(), connections, pci);
     if (list.first() != nullptr && (mac.empty() || mac == "00-00-00-00-00-00")) {
       ClassKey physical;
       size_t i = 0;
       for (const IP_ADAPTER_INFO* a = list.first(); a != nullptr; a = a->Next, ++i) {
         if (a->AddressLength >= 6 && a->AddressLength <= 8) mac = MacText(*a);
-        const bool is_pci = i < pci.size() ? pci[i] : IsPci(a->AdapterName);
+        const bool is_pci = i < pci.size() ? pci[i] : IsPci(connections, a->AdapterName);
         if (is_pci || physical.NamesPhysical(a->AdapterName)) break;
       }
     }
@@ -296,7 +343,37 @@ std::string FloorSignatureInput() {
   return DiskChain() + "|" + mac;
 }
 
+// user32, ole32 and oleaut32 loaded from the system folder for the
+// report, their calls looked up, and freed at its end, as the library does.
+class ReportLibraries {
+ public:
+  ReportLibraries() {
+    const struct {
+      const char* library;
+      std::vector<const char*> calls;
+    } wanted[] = {{"user32.dll", {"GetSystemMetrics", "EnumDisplayDevicesA"}},
+                  {"ole32.dll",
+                   {"CoInitialize", "CoInitializeSecurity", "CoCreateInstance", "CoSetProxyBlanket", "CoUninitialize"}},
+                  {"oleaut32.dll", {"SysAllocString", "SysFreeString", "VariantClear"}}};
+    for (const auto& w : wanted) {
+      HMODULE module = LoadLibraryExA(w.library, nullptr, LOAD_LIBRARY_SEARCH_SYSTEM32);
+      if (module == nullptr) continue;
+      modules_.push_back(module);
+      for (const char* call : w.calls) GetProcAddress(module, call);
+    }
+  }
+  ~ReportLibraries() {
+    for (auto it = modules_.rbegin(); it != modules_.rend(); ++it) FreeLibrary(*it);
+  }
+  ReportLibraries(const ReportLibraries&) = delete;
+  ReportLibraries& operator=(const ReportLibraries&) = delete;
+
+ private:
+  std::vector<HMODULE> modules_;
+};
+
 std::string FloorReport() {
+  const ReportLibraries libraries;
   std::string report = HostScreen() + HostWordSize() + HostOsCaption() + HostDisplayAdapter() + HostDiskSpace() +
                        HostDiskModels();
   AdapterList list;

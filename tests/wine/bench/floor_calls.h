@@ -1,8 +1,9 @@
-// Each export's floor on this platform: the fewest platform calls that give
-// the export's answers, made by the host itself in the same process, so
-// that the time an export takes can be set beside the time those calls
-// take. Each returns the facts that the calls gave, for a check that they
-// are the export's own.
+// Each export's platform calls, in the library's order, made by the host
+// itself in the same process, so that the time an export takes can be set
+// beside the time its calls take: the ratio is the library's overhead over
+// its own calls (whether those calls are the fewest is for the floor of
+// bench/call_budget.h to say). Each returns the facts that the calls gave,
+// for a check that they are the export's own.
 #pragma once
 
 #include <string>

@@ -160,7 +160,7 @@ bool RunSideBySide(const VelquorLibrary& now, const VelquorLibrary& before, int 
   const std::vector<std::string> adapters = AdapterNames();
   std::printf("Adapters Wine lists: %zu. Rounds: %d; times are medians in microseconds.\n", adapters.size(), rounds);
 
-  BenchTable times({"registry", "export", "before (main)", "now", "now / before", "floor replayed", "now / floor"});
+  BenchTable times({"registry", "export", "before (main)", "now", "now / before", "its calls replayed", "overhead"});
   BenchTable answers({"registry", "export", "answers of both builds", "now", "debugger lines (now / before)",
                       "facts of the floor calls"});
   bool same = MeasureState("Wine's own: no network keys", now, before, rounds, times, answers);
@@ -178,7 +178,9 @@ bool RunSideBySide(const VelquorLibrary& now, const VelquorLibrary& before, int 
     const std::string state = "no PCI connection, class key of " + std::to_string(class_subkeys) + " subkeys";
     same = MeasureState(state.c_str(), now, before, rounds, times, answers) && same;
   }
-  times.Print("Each export: the build of main, this build, and its floor replayed, in one process");
+  times.Print(
+      "Each export: the build of main, this build, and this build's calls replayed by the host (overhead: now / "
+      "replayed), in one process");
   answers.Print("The answers of both builds");
   std::printf("\nEvery answer the same in both builds: %s.\n", same ? "yes" : "NO");
   return same && !RegistryKeyExists(kClassKey) && !RegistryKeyExists(kConnectionsKey);

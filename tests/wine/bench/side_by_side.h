@@ -1,6 +1,6 @@
 // Two builds of the library in one process, each export beside the other
-// and beside its floor (floor_calls.h), on three states of the network
-// registry: Wine's own (no network keys), the connection keys Windows has
+// and beside its own calls replayed by the host (floor_calls.h), on three
+// states of the network registry: Wine's own (no network keys), the connection keys Windows has
 // (every adapter a wired PCI connection), and a class key of driver
 // instances with no PCI connection, where the signature's fallback asks
 // about each adapter. For each state it also checks that both builds give

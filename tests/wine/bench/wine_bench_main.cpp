@@ -5,6 +5,7 @@
 //   velquor_wine_bench [--rounds N] [--host-security-first] [--network-keys]
 //   velquor_wine_bench [--rounds N] --class-key-growth 10,100,1000
 //   velquor_wine_bench [--rounds N] --side-by-side OTHER.dll [--class-subkeys 50]
+//   velquor_wine_bench [--rounds N] --fresh-load BEFORE.dll NOW.dll [--first-call EXPORT]
 //
 // Each round times every pair once, the library and the host's way one
 // right after the other (who goes first alternates from round to round), so
@@ -26,6 +27,11 @@
 // (class_key_growth.h); it writes the prefix's registry and removes what
 // it wrote.
 //
+// --fresh-load times LoadLibraryA of two builds, each in a fresh process
+// of velquor_load_probe.exe (which imports kernel32 alone), the order
+// turning from round to round; --first-call adds the load and that
+// export's first call together (fresh_load.h).
+//
 // --side-by-side loads another build of the library (copied under another
 // name) beside libVelquor.dll and times each export of both and its floor,
 // the fewest platform calls that give its answers (side_by_side.h).
@@ -44,6 +50,7 @@
 #include "class_key_growth.h"
 #include "host_sections.h"
 #include "network_keys.h"
+#include "fresh_load.h"
 #include "side_by_side.h"
 #include "single_calls.h"
 #include "velquor_library.h"
@@ -60,6 +67,9 @@ struct Options {
   std::vector<int> class_key_sizes;  // not empty: the class key growth run
   const char* other_build = nullptr;  // the side-by-side run
   int class_subkeys = 50;
+  const char* fresh_before = nullptr;  // the fresh-load run: two DLLs
+  const char* fresh_now = nullptr;
+  std::string first_call;  // and the export whose first call it times too
 };
 
 // "10,100,1000"; false on anything else.
@@ -236,6 +246,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.network_keys = true;
     } else if (std::strcmp(argv[i], "--side-by-side") == 0 && i + 1 < argc) {
       options.other_build = argv[++i];
+    } else if (std::strcmp(argv[i], "--fresh-load") == 0 && i + 2 < argc) {
+      options.fresh_before = argv[++i];
+      options.fresh_now = argv[++i];
+    } else if (std::strcmp(argv[i], "--first-call") == 0 && i + 1 < argc) {
+      options.first_call = argv[++i];
     } else if (std::strcmp(argv[i], "--class-subkeys") == 0 && i + 1 < argc) {
       options.class_subkeys = std::atoi(argv[++i]);
       if (options.class_subkeys < 1) return false;
@@ -256,8 +271,18 @@ int main(int argc, char** argv) {
     std::fprintf(stderr,
                  "usage: velquor_wine_bench [--rounds N] [--host-security-first] [--network-keys]\n"
                  "       velquor_wine_bench [--rounds N] --class-key-growth SIZE,SIZE,...\n"
-                 "       velquor_wine_bench [--rounds N] --side-by-side OTHER.dll [--class-subkeys N]\n");
+                 "       velquor_wine_bench [--rounds N] --side-by-side OTHER.dll [--class-subkeys N]\n"
+                 "       velquor_wine_bench [--rounds N] --fresh-load BEFORE.dll NOW.dll [--first-call EXPORT]\n");
     return 2;
+  }
+  if (options.fresh_before != nullptr) {
+    // Each load in a fresh child process that imports kernel32 alone.
+    char self[MAX_PATH] = {};
+    GetModuleFileNameA(nullptr, self, sizeof self);
+    std::string probe = self;
+    probe = probe.substr(0, probe.find_last_of("\\/") + 1) + "velquor_load_probe.exe";
+    PrintMachine();
+    return RunFreshLoads(probe, options.fresh_before, options.fresh_now, options.first_call, options.rounds) ? 0 : 1;
   }
   if (!LoadVelquor(velquor)) return 1;
   PrintMachine();

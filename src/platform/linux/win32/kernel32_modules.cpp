@@ -1,8 +1,9 @@
-// kernel32: the modules the platform layer knows. kernel32 itself, always there,
-// where a caller finds GetNativeSystemInfo at run time; and the WLAN client
-// library, which the modeled machine may lack, loaded from the system
-// folder and freed again, one count per load as the platform's loader
-// keeps it.
+// kernel32: the modules the platform layer knows. kernel32 itself, always
+// there, where a caller finds GetNativeSystemInfo at run time; and the
+// libraries loaded from the system folder and freed again, one count per
+// load as the platform's loader keeps it: the WLAN client library, which the
+// modeled machine may lack, and user32, ole32 and oleaut32, which every
+// machine has.
 #include <cstring>
 #include <strings.h>
 
@@ -19,15 +20,26 @@ namespace {
 // The module handles the platform layer gives out.
 int kernel32_marker;
 int program_marker;
-int wlanapi_marker;
+int loadable_markers[4];
 
 HMODULE Kernel32() { return reinterpret_cast<HMODULE>(&kernel32_marker); }
-HMODULE Wlanapi() { return reinterpret_cast<HMODULE>(&wlanapi_marker); }
 
-// Each thread's own: the library loads the WLAN client library and frees
-// it within one call on one thread.
+// The libraries a caller may load, by their bare names.
+enum Loadable { kWlanapi, kUser32, kOle32, kOleaut32, kLoadables };
+constexpr const char* kLoadableNames[kLoadables] = {"wlanapi", "user32", "ole32", "oleaut32"};
+
+HMODULE LoadableModule(int which) { return reinterpret_cast<HMODULE>(&loadable_markers[which]); }
+int LoadableOf(HMODULE module) {
+  for (int which = 0; which < kLoadables; ++which) {
+    if (module == LoadableModule(which)) return which;
+  }
+  return -1;
+}
+
+// Each thread's own: the library loads these libraries and frees them
+// within one call on one thread.
 struct LoadState {
-  uint64_t wlanapi_loads = 0;  // loads not yet freed
+  uint64_t loads[kLoadables] = {};  // loads not yet freed, per library
 };
 
 LoadState& Loads() {
@@ -36,7 +48,9 @@ LoadState& Loads() {
 }
 
 const bool registered = [] {
-  RegisterStateReset([] { Loads().wlanapi_loads = 0; });
+  RegisterStateReset([] {
+    for (uint64_t& loads : Loads().loads) loads = 0;
+  });
   return true;
 }();
 
@@ -47,8 +61,13 @@ bool NamesModule(const char* name, const char* module) {
 
 std::string ModuleText(HMODULE module) {
   if (module == Kernel32()) return "kernel32";
-  if (module == Wlanapi()) return "wlanapi";
+  const int which = LoadableOf(module);
+  if (which >= 0) return kLoadableNames[which];
   return Ptr(module);
+}
+
+bool Loaded(int which) {
+  return Loads().loads[which] != 0;
 }
 
 // GetProcAddress hands every entry out as the one generic pointer type.
@@ -80,12 +99,32 @@ FARPROC WlanapiEntry(const char* name) {
   return nullptr;
 }
 
+FARPROC User32Entry(const char* name) {
+  if (std::strcmp(name, "GetSystemMetrics") == 0) return AsFarProc(&GetSystemMetrics);
+  if (std::strcmp(name, "EnumDisplayDevicesA") == 0) return AsFarProc(&EnumDisplayDevicesA);
+  return nullptr;
+}
+
+FARPROC Ole32Entry(const char* name) {
+  if (std::strcmp(name, "CoInitialize") == 0) return AsFarProc(&CoInitialize);
+  if (std::strcmp(name, "CoInitializeEx") == 0) return AsFarProc(&CoInitializeEx);
+  if (std::strcmp(name, "CoInitializeSecurity") == 0) return AsFarProc(&CoInitializeSecurity);
+  if (std::strcmp(name, "CoCreateInstance") == 0) return AsFarProc(&CoCreateInstance);
+  if (std::strcmp(name, "CoSetProxyBlanket") == 0) return AsFarProc(&CoSetProxyBlanket);
+  if (std::strcmp(name, "CoUninitialize") == 0) return AsFarProc(&CoUninitialize);
+  return nullptr;
+}
+
+FARPROC Oleaut32Entry(const char* name) {
+  if (std::strcmp(name, "SysAllocString") == 0) return AsFarProc(&SysAllocString);
+  if (std::strcmp(name, "SysFreeString") == 0) return AsFarProc(&SysFreeString);
+  if (std::strcmp(name, "VariantClear") == 0) return AsFarProc(&VariantClear);
+  return nullptr;
+}
+
 }  // namespace
 
-bool linux_platform::runtime::WlanLibraryLoaded() {
-  LoadState& s = Loads();
-  return s.wlanapi_loads != 0;
-}
+bool linux_platform::runtime::WlanLibraryLoaded() { return Loaded(kWlanapi); }
 
 extern "C" {
 
@@ -97,7 +136,9 @@ HMODULE WINAPI GetModuleHandleA(LPCSTR name) {
   }
   if (name == nullptr) return reinterpret_cast<HMODULE>(&program_marker);
   if (NamesModule(name, "kernel32")) return Kernel32();
-  if (NamesModule(name, "wlanapi") && WlanLibraryLoaded()) return Wlanapi();
+  for (int which = 0; which < kLoadables; ++which) {
+    if (NamesModule(name, kLoadableNames[which]) && Loaded(which)) return LoadableModule(which);
+  }
   SetLastError(ERROR_MOD_NOT_FOUND);
   return nullptr;
 }
@@ -113,18 +154,21 @@ HMODULE WINAPI LoadLibraryExA(LPCSTR name, HANDLE file, DWORD flags) {
     SetLastError(ERROR_INVALID_PARAMETER);
     return nullptr;
   }
-  // Only the WLAN client library is modeled as loadable, and only by its
-  // bare name, which the loader looks for in the system folder.
-  if (!NamesModule(name, "wlanapi") || !Model(ModelArea::Wlan)->desktop.wlan.library_present) {
+  // Only these libraries are modeled as loadable, and only by their bare
+  // names, which the loader looks for in the system folder. The WLAN client
+  // library is there when the machine has it.
+  int which = 0;
+  while (which < kLoadables && !NamesModule(name, kLoadableNames[which])) ++which;
+  if (which == kLoadables || (which == kWlanapi && !Model(ModelArea::Wlan)->desktop.wlan.library_present)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   {
     LoadState& s = Loads();
-    ++s.wlanapi_loads;
+    ++s.loads[which];
   }
   Acquire(Resource::Module);
-  return Wlanapi();
+  return LoadableModule(which);
 }
 
 BOOL WINAPI FreeLibrary(HMODULE module) {
@@ -132,10 +176,11 @@ BOOL WINAPI FreeLibrary(HMODULE module) {
   // As with CloseHandle, the load is given back even when the call is
   // made to fail.
   bool was_loaded = false;
-  if (module == Wlanapi()) {
+  const int which = LoadableOf(module);
+  if (which >= 0) {
     LoadState& s = Loads();
-    if (s.wlanapi_loads != 0) {
-      --s.wlanapi_loads;
+    if (s.loads[which] != 0) {
+      --s.loads[which];
       was_loaded = true;
     }
   }
@@ -157,13 +202,17 @@ FARPROC WINAPI GetProcAddress(HMODULE module, LPCSTR name) {
     SetLastError(*error);
     return nullptr;
   }
-  if (module == Wlanapi() && !WlanLibraryLoaded()) {
+  const int which = LoadableOf(module);
+  if (which >= 0 && !Loaded(which)) {
     SetLastError(ERROR_MOD_NOT_FOUND);
     return nullptr;
   }
   FARPROC entry = nullptr;
   if (name != nullptr && module == Kernel32()) entry = Kernel32Entry(name);
-  if (name != nullptr && module == Wlanapi()) entry = WlanapiEntry(name);
+  if (name != nullptr && which == kWlanapi) entry = WlanapiEntry(name);
+  if (name != nullptr && which == kUser32) entry = User32Entry(name);
+  if (name != nullptr && which == kOle32) entry = Ole32Entry(name);
+  if (name != nullptr && which == kOleaut32) entry = Oleaut32Entry(name);
   if (entry == nullptr) SetLastError(ERROR_PROC_NOT_FOUND);
   return entry;
 }
