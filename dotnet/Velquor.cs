@@ -1,13 +1,17 @@
-// The managed wrapper of the NuGet package Velquor: libVelquor's five
-// exports over P/Invoke, and the replay library's two entries (Linux).
+// The managed wrapper of the NuGet package Velquor: libVelquor's exports
+// over P/Invoke, and the replay library's two entries (Linux).
 //
 // The native libraries lie in the package's runtimes/<rid>/native folders
 // (win-x64: libVelquor.dll; linux-x64: libVelquor.so and
 // libVelquorReplay.so), from where the .NET SDK copies them beside the
-// program. Every export takes byte buffers that the caller owns and
-// returns 0, or -1 when a buffer is null; no buffer size is passed, so
+// program. The five text exports take byte buffers that the caller owns
+// and return 0, or -1 when a buffer is null; no buffer size is passed, so
 // each buffer has the room of velquor.h. Texts are 8-bit, in the system's
-// ANSI code page (UTF-8 on Linux), NUL-terminated.
+// ANSI code page (UTF-8 on Linux), NUL-terminated. The two document
+// exports take a buffer and its room and write one JSON object in ASCII;
+// Explain() and ReportFields() return that JSON text (netstandard2.0 has
+// no JSON reader of its own), and DocumentText() decodes a string read
+// from it.
 using System;
 using System.Runtime.InteropServices;
 using System.Text;
@@ -24,8 +28,20 @@ namespace Velquor
         public const int Signature = 33;
         // Behind the text already in the report buffer.
         public const int ReportExtra = 4515;
+        // Always hold the whole document of HD_ExplainVelquor and of
+        // SYS_GetUserPCFields.
+        public const int Explanation = 16384;
+        public const int ReportFields = 65536;
         // The replay library's one line of reason.
         public const int ReplayReason = 1024;
+    }
+
+    // The document formats this wrapper knows (each document's "format"):
+    // a later format only adds members.
+    public static class DocumentFormats
+    {
+        public const int ExplanationFormat = 1;
+        public const int ReportFieldsFormat = 1;
     }
 
     internal static class ProductMethods
@@ -46,6 +62,12 @@ namespace Velquor
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int SYS_GetUserPCInfo([In, Out] byte[] report);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int HD_ExplainVelquor([Out] byte[] explanation, int room);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int SYS_GetUserPCFields([Out] byte[] fields, int room);
     }
 
     internal static class ReplayMethods
@@ -68,6 +90,12 @@ namespace Velquor
         public static extern int SYS_GetUserPCInfo([In, Out] byte[] report);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int HD_ExplainVelquor([Out] byte[] explanation, int room);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
+        public static extern int SYS_GetUserPCFields([Out] byte[] fields, int room);
+
+        [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
         public static extern int VelquorReplay_UseProfile(byte[] profilePath, [Out] byte[] reason, int reasonRoom);
 
         [DllImport(Library, CallingConvention = CallingConvention.StdCall, ExactSpelling = true)]
@@ -80,7 +108,7 @@ namespace Velquor
         public VelquorException(string message) : base(message) { }
     }
 
-    // The five questions, asked of the product library (new Machine()) or
+    // The questions, asked of the product library (new Machine()) or
     // of the replay library answering for a profile or a Linux tree. The
     // replay library answers for one machine at a time in a process; each
     // question of a replay Machine makes it answer for that machine first.
@@ -148,6 +176,84 @@ namespace Velquor
             Ask("SYS_GetUserPCInfo", () => replayKind == null ? ProductMethods.SYS_GetUserPCInfo(report)
                                                               : ReplayMethods.SYS_GetUserPCInfo(report));
             return Text(report);
+        }
+
+        // HD_ExplainVelquor: the JSON text of where the signature comes
+        // from ("disk", "primary_mac", "mac", "mac_adapter", "hashed_text",
+        // "signature", ...; see velquor.h). Its "signature" is Signature()'s.
+        public string Explain()
+        {
+            return Document("HD_ExplainVelquor", BufferSizes.Explanation,
+                            (buffer, room) => replayKind == null ? ProductMethods.HD_ExplainVelquor(buffer, room)
+                                                                 : ReplayMethods.HD_ExplainVelquor(buffer, room));
+        }
+
+        // SYS_GetUserPCFields: the JSON text of the report's fields
+        // ("screen", "bits", "os", "display_adapters", "disk_space",
+        // "disk_models", "network", "text"; see velquor.h), from one call.
+        // Its "text" is Report()'s.
+        public string ReportFields()
+        {
+            return Document("SYS_GetUserPCFields", BufferSizes.ReportFields,
+                            (buffer, room) => replayKind == null ? ProductMethods.SYS_GetUserPCFields(buffer, room)
+                                                                 : ReplayMethods.SYS_GetUserPCFields(buffer, room));
+        }
+
+        // A string read from a document carries the library's bytes one
+        // character per byte (U+0000 to U+00FF); this gives them as text,
+        // decoded as the other exports' texts are (the ANSI code page).
+        public static string DocumentText(string carried)
+        {
+            if (carried == null) throw new ArgumentNullException(nameof(carried));
+            if (carried.Length == 0) return "";
+            var bytes = new byte[carried.Length];
+            for (int i = 0; i < carried.Length; i++)
+            {
+                if (carried[i] > '\u00ff') throw new ArgumentException("not a document's string", nameof(carried));
+                bytes[i] = (byte)carried[i];
+            }
+            // All of them, a NUL among them too.
+            GCHandle pinned = GCHandle.Alloc(bytes, GCHandleType.Pinned);
+            try
+            {
+                return Marshal.PtrToStringAnsi(pinned.AddrOfPinnedObject(), bytes.Length) ?? "";
+            }
+            finally
+            {
+                pinned.Free();
+            }
+        }
+
+        // 0: the document is in the buffer; above 0: the room it needs (it
+        // may grow between two calls, a new adapter say), asked again with
+        // that room; -1: an error.
+        private const int DocumentAttempts = 4;
+
+        private string Document(string export, int room, Func<byte[], int, int> call)
+        {
+            for (int attempt = 0; attempt < DocumentAttempts; attempt++)
+            {
+                var buffer = new byte[room];
+                int result;
+                lock (Gate)
+                {
+                    if (replayKind != null) Replay();
+                    result = call(buffer, room);
+                }
+                if (result == 0) return Ascii(buffer);
+                if (result < 0) throw new VelquorException(export + " returned " + result);
+                room = result;
+            }
+            throw new VelquorException(export + " kept asking for more room");
+        }
+
+        // The document up to its NUL: ASCII, one character per byte.
+        private static string Ascii(byte[] buffer)
+        {
+            int end = Array.IndexOf(buffer, (byte)0);
+            var text = new StringBuilder(end < 0 ? buffer.Length : end);
+            for (int i = 0; i < (end < 0 ? buffer.Length : end); i++) text.Append((char)buffer[i]);
+            return text.ToString();
         }
 
         private void Ask(string export, Func<int> call)

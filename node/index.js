@@ -1,8 +1,8 @@
 'use strict';
-// libVelquor's five exports for Node.js, through koffi (an FFI over
-// Node-API, whose prebuilt binaries keep one ABI across Node versions, so
-// nothing is compiled at install time). Each call has a synchronous form
-// and a Promise form (velquor.promises, run on koffi's worker threads).
+// libVelquor's exports for Node.js, through koffi (an FFI over Node-API,
+// whose prebuilt binaries keep one ABI across Node versions, so nothing is
+// compiled at install time). Each call has a synchronous form and a
+// Promise form (velquor.promises, run on koffi's worker threads).
 //
 // The library is the copy in prebuilds/<platform>-<arch>/, or the one that
 // VELQUOR_LIBRARY names. new Velquor({ replayProfile }) or
@@ -19,7 +19,12 @@ const BUFFER_SIZES = Object.freeze({
   computerName: 16,
   signature: 33,
   reportExtra: 4515, // behind the text already in the report buffer
+  explanation: 16384, // always holds the whole document
+  reportFields: 65536, // always holds the whole document
 });
+// The document formats read here: a later format only adds members.
+const EXPLANATION_FORMAT = 1;
+const REPORT_FIELDS_FORMAT = 1;
 const REPLAY_REASON_SIZE = 1024;
 
 const PLATFORM = `${process.platform}-${process.arch}`;
@@ -65,6 +70,8 @@ function open(file, replay) {
     HD_GetComputerName: fn('HD_GetComputerName', ['_Out_ uint8_t *']),
     HD_Velquor: fn('HD_Velquor', ['_Out_ uint8_t *']),
     SYS_GetUserPCInfo: fn('SYS_GetUserPCInfo', ['_Inout_ uint8_t *']),
+    HD_ExplainVelquor: fn('HD_ExplainVelquor', ['_Out_ uint8_t *', 'int']),
+    SYS_GetUserPCFields: fn('SYS_GetUserPCFields', ['_Out_ uint8_t *', 'int']),
   };
   if (replay) {
     for (const name of ['VelquorReplay_UseProfile', 'VelquorReplay_UseLinuxRoot']) {
@@ -79,9 +86,8 @@ function open(file, replay) {
 }
 
 let decoder = null;
-function decode(buffer) {
-  const end = buffer.indexOf(0);
-  const bytes = end < 0 ? buffer : buffer.subarray(0, end);
+// The library's bytes as text.
+function decodeBytes(bytes) {
   if (decoder === null) {
     // Windows: the system's ANSI code page, as the library writes its texts.
     let label = 'utf-8';
@@ -97,6 +103,46 @@ function decode(buffer) {
   }
   return decoder.decode(bytes);
 }
+
+// A buffer's text up to its NUL.
+function decode(buffer) {
+  const end = buffer.indexOf(0);
+  return decodeBytes(end < 0 ? buffer : buffer.subarray(0, end));
+}
+
+// A document's strings carry the library's bytes one character per byte
+// (U+0000 to U+00FF): Latin-1 gives the bytes back, decoded as the other
+// exports' texts are.
+function documentBytes(text) {
+  return Buffer.from(text, 'latin1');
+}
+
+function decodedDocument(value) {
+  if (typeof value === 'string') return decodeBytes(documentBytes(value));
+  if (Array.isArray(value)) return value.map(decodedDocument);
+  if (value !== null && typeof value === 'object') {
+    const decoded = {};
+    for (const [key, item] of Object.entries(value)) decoded[key] = decodedDocument(item);
+    return decoded;
+  }
+  return value;
+}
+
+// The document in a buffer whose export returned 0: plain ASCII JSON.
+function readDocument(name, buffer, oldestFormat) {
+  const end = buffer.indexOf(0);
+  const document = JSON.parse(buffer.toString('latin1', 0, end < 0 ? buffer.length : end));
+  if (document === null || typeof document !== 'object' || Array.isArray(document) ||
+      !(document.format >= oldestFormat)) {
+    throw new VelquorError(`${name} wrote a document of an unknown format`);
+  }
+  return decodedDocument(document);
+}
+
+// 0: the document is in the buffer; above 0: the room it needs (it may
+// grow between two calls, a new adapter say), asked again with that room;
+// -1: an error.
+const DOCUMENT_ATTEMPTS = 4;
 
 function check(name, result) {
   if (result !== 0) throw new VelquorError(`${name} returned ${result}`);
@@ -161,6 +207,12 @@ const QUESTIONS = {
   },
 };
 
+// The questions whose export writes a JSON document into a room it is told.
+const DOCUMENTS = {
+  explain: { name: 'HD_ExplainVelquor', room: BUFFER_SIZES.explanation, format: EXPLANATION_FORMAT },
+  reportFields: { name: 'SYS_GetUserPCFields', room: BUFFER_SIZES.reportFields, format: REPORT_FIELDS_FORMAT },
+};
+
 class Velquor {
   // options: { libraryPath } | { replayProfile } | { replayRoot }, or none.
   constructor(options = {}) {
@@ -176,6 +228,10 @@ class Velquor {
     for (const question of Object.keys(QUESTIONS)) {
       this[question] = () => this._ask(QUESTIONS[question]);
       this.promises[question] = () => this._askAsync(QUESTIONS[question]);
+    }
+    for (const question of Object.keys(DOCUMENTS)) {
+      this[question] = () => this._document(DOCUMENTS[question]);
+      this.promises[question] = () => this._documentAsync(DOCUMENTS[question]);
     }
   }
 
@@ -217,6 +273,36 @@ class Velquor {
       });
     });
   }
+
+  _document(document) {
+    let room = document.room;
+    for (let attempt = 0; attempt < DOCUMENT_ATTEMPTS; attempt++) {
+      const buffer = Buffer.alloc(room);
+      const result = this._target()[document.name](buffer, room);
+      if (result === 0) return readDocument(document.name, buffer, document.format);
+      if (result < 0) throw new VelquorError(`${document.name} returned ${result}`);
+      room = result;
+    }
+    throw new VelquorError(`${document.name} kept asking for more room`);
+  }
+
+  _documentAsync(document) {
+    const attempt = (room, left) =>
+      new Promise((resolve, reject) => {
+        const buffer = Buffer.alloc(room);
+        const target = this._target();
+        target[document.name].async(buffer, room, (error, result) => {
+          if (error) reject(error);
+          else resolve([buffer, result]);
+        });
+      }).then(([buffer, result]) => {
+        if (result === 0) return readDocument(document.name, buffer, document.format);
+        if (result < 0) throw new VelquorError(`${document.name} returned ${result}`);
+        if (left <= 1) throw new VelquorError(`${document.name} kept asking for more room`);
+        return attempt(result, left - 1);
+      });
+    return Promise.resolve().then(() => attempt(document.room, DOCUMENT_ATTEMPTS));
+  }
 }
 
 const machine = {
@@ -226,8 +312,18 @@ const machine = {
   },
 };
 
-const api = { Velquor, VelquorError, BUFFER_SIZES, defaultPath, defaultReplayPath, promises: {} };
-for (const question of Object.keys(QUESTIONS)) {
+const api = {
+  Velquor,
+  VelquorError,
+  BUFFER_SIZES,
+  EXPLANATION_FORMAT,
+  REPORT_FIELDS_FORMAT,
+  documentBytes,
+  defaultPath,
+  defaultReplayPath,
+  promises: {},
+};
+for (const question of [...Object.keys(QUESTIONS), ...Object.keys(DOCUMENTS)]) {
   api[question] = () => machine.default[question]();
   api.promises[question] = () => machine.default.promises[question]();
 }

@@ -11,10 +11,13 @@ build), and a refused profile comes back with the library's reason.
           build folder) and `python -m velquor` answers there.
   npm     the tarball installs into a new folder (koffi comes from the npm
           registry configured on this machine) and a script answers there,
-          synchronously and through Promises.
+          synchronously and through Promises; its explanation is the Python
+          package's, its "signature" the signature, and the report fields'
+          "text" the report.
   NuGet   the .nupkg unpacked: a C# consumer compiled with mcs against its
           lib/netstandard2.0/Velquor.dll runs with Mono beside its
-          runtimes/linux-x64/native libraries.
+          runtimes/linux-x64/native libraries; the JSON texts of Explain()
+          and ReportFields() hold the signature and the report.
 The buffer sizes of the three bindings are those of include/velquor.h."""
 import json
 import os
@@ -112,6 +115,7 @@ def check_python(args, host, out, version, expected):
                                "--disable-pip-version-check", os.path.join(out, "velquor-%s.tar.gz" % version)],
                         "pip install of the sdist", env={"VELQUOR_BUILD_DIR": args.build_dir}, cwd=args.work_dir)
     clean = {"PYTHONPATH": "", "VELQUOR_LIBRARY": "", "VELQUOR_REPLAY_LIBRARY": "", "PYTHONNOUSERSITE": "1"}
+    explanations = {}
     for profile, want in expected.items():
         path = os.path.join(args.source_dir, "profiles", profile)
         got = json.loads(support.run_checked(host, [python, "-m", "velquor", "--json", "--replay-profile", path, "all"],
@@ -122,6 +126,12 @@ def check_python(args, host, out, version, expected):
         plain = support.run_checked(host, [python, "-m", "velquor", "--replay-profile", path], "python -m velquor",
                                     env=clean, cwd=args.work_dir)
         support.expect_equal("python -m velquor (plain) on " + profile, plain, support.all_layout(want))
+        explanations[profile] = json.loads(support.run_checked(
+            host, [python, "-c", "import json, sys, velquor; "
+                   "print(json.dumps(velquor.Velquor(replay_profile=sys.argv[1]).explain()))", path],
+            "velquor.explain()", env=clean, cwd=args.work_dir))
+        support.expect_equal("velquor.explain()'s signature on " + profile, explanations[profile]["signature"],
+                             want["signature"])
     code, so, err = host.run([python, "-m", "velquor", "--replay-profile", MISSING, "signature"], env=clean,
                              cwd=args.work_dir)
     support.expect_equal("python -m velquor on a missing profile", (code, so, err),
@@ -131,6 +141,7 @@ def check_python(args, host, out, version, expected):
     support.expect("the venv's velquor loads its own replay library: " + where,
                    os.path.realpath(where).startswith(os.path.realpath(venv) + os.sep))
     print("== the sdist in a new venv: %d profiles as the tool" % len(expected))
+    return explanations
 
 
 NODE_SCRIPT = r"""
@@ -140,19 +151,39 @@ const [profile, missing] = process.argv.slice(2);
   const machine = new velquor.Velquor({ replayProfile: profile });
   const disk = machine.disk();
   const sync = { computer_name: machine.computerName(), disk_serial: disk.serial, disk_model: disk.model,
-                 mac_address: machine.mac(), signature: machine.signature(), report: machine.report().lines };
+                 mac_address: machine.mac(), signature: machine.signature(), report: machine.report().lines,
+                 explanation: machine.explain(), fields: machine.reportFields() };
   const d = await machine.promises.disk();
   const promised = { computer_name: await machine.promises.computerName(), disk_serial: d.serial, disk_model: d.model,
                      mac_address: await machine.promises.mac(), signature: await machine.promises.signature(),
-                     report: (await machine.promises.report()).lines };
+                     report: (await machine.promises.report()).lines,
+                     explanation: await machine.promises.explain(), fields: await machine.promises.reportFields() };
   let refused = null;
   try { new velquor.Velquor({ replayProfile: missing }); } catch (e) { refused = [e.name, e.message, e.reason]; }
-  console.log(JSON.stringify({ sync, promised, refused }));
+  // "caf" and the two bytes of U+00E9 in UTF-8, as a document carries them.
+  const bytes = [...velquor.documentBytes('caf\u00c3\u00a9')];
+  console.log(JSON.stringify({ sync, promised, refused, bytes }));
 })();
 """
 
 
-def check_npm(args, host, out, version, expected):
+def report_text(lines):
+    return "".join(line + "\n" for line in lines)
+
+
+def decoded(value):
+    """A raw document's value with its strings decoded as the Linux
+    library's texts (each character one byte, the bytes UTF-8)."""
+    if isinstance(value, str):
+        return value.encode("latin-1").decode("utf-8", "surrogateescape")
+    if isinstance(value, list):
+        return [decoded(item) for item in value]
+    if isinstance(value, dict):
+        return {key: decoded(item) for key, item in value.items()}
+    return value
+
+
+def check_npm(args, host, out, version, expected, explanations):
     folder = os.path.join(args.work_dir, "npm-user")
     os.makedirs(folder)
     tarball = os.path.join(out, "velquor-%s.tgz" % version)
@@ -167,10 +198,21 @@ def check_npm(args, host, out, version, expected):
     for profile, want in expected.items():
         path = os.path.join(args.source_dir, "profiles", profile)
         got = json.loads(support.run_checked(host, [args.node, script, path, MISSING], "node", cwd=folder))
+        for way in ("sync", "promised"):
+            explanation = got[way].pop("explanation")
+            fields = got[way].pop("fields")
+            support.expect_equal("node's explain() (%s) on %s: its signature" % (way, profile),
+                                 explanation["signature"], want["signature"])
+            support.expect_equal("node's explain() (%s) on %s, against Python's" % (way, profile), explanation,
+                                 explanations[profile])
+            support.expect_equal("node's reportFields() (%s) on %s: its text" % (way, profile), fields["text"],
+                                 report_text(want["report"]))
+            support.expect_equal("node's reportFields() (%s) on %s: its format" % (way, profile), fields["format"], 1)
         keys = ("computer_name", "disk_serial", "disk_model", "mac_address", "signature", "report")
         support.expect_equal("node on " + profile, got, {
             "sync": {k: want[k] for k in keys}, "promised": {k: want[k] for k in keys},
-            "refused": ["VelquorError", MISSING + ": cannot be read", MISSING + ": cannot be read"]})
+            "refused": ["VelquorError", MISSING + ": cannot be read", MISSING + ": cannot be read"],
+            "bytes": [99, 97, 102, 0xC3, 0xA9]})
     print("== the npm tarball in a new folder: %d profiles as the tool, sync and Promises" % len(expected))
 
     # The types: a TypeScript user's program compiles against index.d.ts
@@ -205,6 +247,10 @@ const later: Promise<string> = velquor.promises.mac();
 const machine = new velquor.Velquor({ replayProfile: 'profile.json' });
 const name: Promise<string> = machine.promises.computerName();
 const sizes: 4515 = velquor.BUFFER_SIZES.reportExtra;
+const hashed: string = velquor.explain().hashed_text;
+const rule: velquor.AdapterRule | undefined = velquor.explain().mac_adapter?.rule;
+const models: Promise<string[] | null> = velquor.promises.reportFields().then((fields) => fields.disk_models);
+const room: 65536 = velquor.BUFFER_SIZES.reportFields;
 try {
   machine.signature();
 } catch (error) {
@@ -212,7 +258,7 @@ try {
     const reason: string | undefined = error.reason;
   }
 }
-export { signature, disk, lines, later, name, sizes };
+export { signature, disk, lines, later, name, sizes, hashed, rule, models, room };
 """
 
 # Two wrong uses: a number where the signature's string goes (TS2322) and
@@ -244,6 +290,15 @@ public static class Consumer
         Console.WriteLine(machine.MacAddress());
         Console.WriteLine(machine.Signature());
         Console.Write(machine.Report());
+        // The JSON texts, each on one line (a document's strings hold no
+        // line feed: control characters are escaped).
+        Console.WriteLine("explanation: " + machine.Explain().Replace("\\n", " "));
+        Console.WriteLine("fields: " + machine.ReportFields().Replace("\\n", " "));
+        // "caf" and the two bytes of U+00E9 in UTF-8: one character.
+        string text = Machine.DocumentText("caf\\u00c3\\u00a9");
+        Console.Write("document text:");
+        foreach (char c in text) Console.Write(" " + (int)c);
+        Console.WriteLine();
         try { Machine.FromReplayProfile(args[1]); }
         catch (VelquorException e) { Console.WriteLine("refused: " + e.Message); }
         return 0;
@@ -252,7 +307,7 @@ public static class Consumer
 """
 
 
-def check_nuget(args, host, out, version, expected):
+def check_nuget(args, host, out, version, expected, explanations):
     folder = os.path.join(args.work_dir, "nuget-user")
     with zipfile.ZipFile(os.path.join(out, "Velquor.%s.nupkg" % version)) as z:
         names = sorted(z.namelist())
@@ -276,9 +331,28 @@ def check_nuget(args, host, out, version, expected):
         path = os.path.join(args.source_dir, "profiles", profile)
         got = support.run_checked(host, [args.mono, exe, path, MISSING], "the NuGet consumer",
                                   env={"LD_LIBRARY_PATH": app}, cwd=folder)
-        lines = [want[k] for k in ("computer_name", "disk_serial", "disk_model", "mac_address", "signature")]
-        lines += want["report"] + ["refused: %s: cannot be read" % MISSING]
-        support.expect_equal("the NuGet consumer on " + profile, got, "".join(line + "\n" for line in lines))
+        # Lines of the five answers, the two documents, the decoding check
+        # and the refusal.
+        lines = got.split("\n")
+        support.expect_equal("the NuGet consumer's output on %s: its line count" % profile, len(lines),
+                             5 + len(want["report"]) + 4 + 1)
+        report_end = 5 + len(want["report"])
+        support.expect_equal("the NuGet consumer on " + profile, "".join(line + "\n" for line in lines[:report_end]),
+                             "".join(want[k] + "\n" for k in ("computer_name", "disk_serial", "disk_model",
+                                                              "mac_address", "signature")) + report_text(want["report"]))
+        documents = {}
+        for line, name in zip(lines[report_end:report_end + 2], ("explanation", "fields")):
+            support.expect("the NuGet consumer's %s line on %s: %r" % (name, profile, line),
+                           line.startswith(name + ": "))
+            documents[name] = json.loads(line[len(name) + 2:])
+        support.expect_equal("Explain()'s signature on " + profile, decoded(documents["explanation"]["signature"]),
+                             want["signature"])
+        support.expect_equal("Explain()'s document on %s, against Python's" % profile,
+                             decoded(documents["explanation"]), explanations[profile])
+        support.expect_equal("ReportFields()'s text on " + profile, decoded(documents["fields"]["text"]),
+                             report_text(want["report"]))
+        support.expect_equal("the NuGet consumer's last lines on " + profile, lines[report_end + 2:],
+                             ["document text: 99 97 102 233", "refused: %s: cannot be read" % MISSING, ""])
     print("== the .nupkg's wrapper under Mono: %d profiles as the tool" % len(expected))
 
 
@@ -295,9 +369,9 @@ def main():
                                "--linux-build", args.build_dir, "--out", out], "make-packages.py",
                         env={"SOURCE_DATE_EPOCH": "1700000000"})
     expected = tool_answers(host, args.tool, args.source_dir)
-    check_python(args, host, out, args.version, expected)
-    check_npm(args, host, out, args.version, expected)
-    check_nuget(args, host, out, args.version, expected)
+    explanations = check_python(args, host, out, args.version, expected)
+    check_npm(args, host, out, args.version, expected, explanations)
+    check_nuget(args, host, out, args.version, expected, explanations)
     support.finish("language packages")
 
 
