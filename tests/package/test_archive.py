@@ -19,7 +19,10 @@ import support
 
 def check_debug_and_sums(args, host, archive, top):
     debug_archive = os.path.join(args.work_dir, args.archive_name + "-debug.zip")
-    binaries = (("libVelquor.dll", 300 * 1024), ("velquor.exe", 500 * 1024))
+    # The tool's size is mostly its static C++ runtime's streams and locales,
+    # which the command-line parser brings in; with its debug information it
+    # would be above 3 MB.
+    binaries = (("libVelquor.dll", 300 * 1024), ("velquor.exe", 2048 * 1024))
     with zipfile.ZipFile(debug_archive) as z:
         names = sorted(n for n in z.namelist() if not n.endswith("/"))
         support.expect_equal("files in the debug archive", names,
