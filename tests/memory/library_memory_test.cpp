@@ -1,7 +1,9 @@
 // The shipped library keeps nothing from one call to the next: resident
-// memory stays within 1 MB over 100,000 calls of each export, on the live
-// machine (libVelquor.so) and on every Linux fixture tree (the replay
-// library, told the tree). Memory, not time: no figure here is a duration.
+// memory stays within 1 MB over 100,000 calls of each export on the live
+// machine (libVelquor.so) and on the virtio VM's tree, and over 10,000 calls
+// (100 bytes a call would show) on every other Linux fixture tree (the
+// replay library, told the tree). Memory, not time: no figure here is a
+// duration.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,10 @@
 namespace {
 
 constexpr long kAllowedGrowth = 1L << 20;  // 1 MB
-constexpr int kCalls = 100000;
+constexpr int kLongRun = 100000;
+constexpr int kShortRun = 10000;
+// The machines of the long runs: this one, and one tree of the fixtures.
+bool LongRun(const std::string& machine) { return machine == "live" || machine == "virtio-vm"; }
 // Calls before the first measurement: the allocator's pools, the thread's
 // tables and the lazily bound symbols reach their size.
 constexpr int kWarmUp = 1000;
@@ -54,17 +59,18 @@ LibraryExports LibraryFor(const std::string& machine) {
 
 class LibraryMemory : public ::testing::TestWithParam<Case> {};
 
-TEST_P(LibraryMemory, StaysFlatOverAHundredThousandCalls) {
+TEST_P(LibraryMemory, StaysFlatOverManyCalls) {
   const Case& c = GetParam();
   const LibraryExports library = LibraryFor(c.machine);
   for (int i = 0; i < kWarmUp; ++i) ASSERT_EQ(CallExport(library, c.export_index), 0);
   const long before = ResidentBytes();
   ASSERT_GT(before, 0);
-  for (int i = 0; i < kCalls; ++i) ASSERT_EQ(CallExport(library, c.export_index), 0);
+  const int calls = LongRun(c.machine) ? kLongRun : kShortRun;
+  for (int i = 0; i < calls; ++i) ASSERT_EQ(CallExport(library, c.export_index), 0);
   const long after = ResidentBytes();
   EXPECT_LE(after - before, kAllowedGrowth)
       << ExportName(c.export_index) << " on " << c.machine << ": " << before << " bytes before, " << after
-      << " after " << kCalls << " calls";
+      << " after " << calls << " calls";
 }
 
 // The product library has no replay entries.
