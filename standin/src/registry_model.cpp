@@ -16,6 +16,24 @@ bool SameRegistryName(const std::string& a, const std::string& b) {
   return true;
 }
 
+namespace {
+
+// The index's form of a name: what SameRegistryName compares.
+std::string FoldedName(const std::string& name) {
+  std::string folded = name;
+  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return folded;
+}
+
+bool IndexCoversSubkeys(const RegistryKey& key) { return key.subkey_index.size() == key.subkeys.size(); }
+
+void RebuildIndex(RegistryKey& key) {
+  key.subkey_index.clear();
+  for (size_t i = 0; i < key.subkeys.size(); ++i) key.subkey_index.emplace(FoldedName(key.subkeys[i].name), i);
+}
+
+}  // namespace
+
 RegistryKey& RegistryKey::Key(const std::string& path) {
   RegistryKey* key = this;
   size_t start = 0;
@@ -24,15 +42,10 @@ RegistryKey& RegistryKey::Key(const std::string& path) {
     const std::string part = path.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    RegistryKey* next = nullptr;
-    for (RegistryKey& subkey : key->subkeys) {
-      if (SameRegistryName(subkey.name, part)) next = &subkey;
-    }
-    if (next == nullptr) {
-      key->subkeys.push_back(RegistryKey{part, {}, {}, false, false});
-      next = &key->subkeys.back();
-    }
-    key = next;
+    if (!IndexCoversSubkeys(*key)) RebuildIndex(*key);
+    const auto [at, added] = key->subkey_index.emplace(FoldedName(part), key->subkeys.size());
+    if (added) key->subkeys.push_back(RegistryKey{part, {}, {}, false, false, {}});
+    key = &key->subkeys[at->second];
   }
   return *key;
 }
@@ -61,6 +74,10 @@ RegistryKey& RegistryKey::SetNumber(const std::string& value_name, uint32_t numb
 }
 
 const RegistryKey* RegistryKey::FindSubkey(const std::string& subkey_name) const {
+  if (IndexCoversSubkeys(*this)) {
+    const auto at = subkey_index.find(FoldedName(subkey_name));
+    return at == subkey_index.end() ? nullptr : &subkeys[at->second];
+  }
   for (const RegistryKey& subkey : subkeys) {
     if (SameRegistryName(subkey.name, subkey_name)) return &subkey;
   }

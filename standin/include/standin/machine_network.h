@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -43,6 +44,11 @@ struct RegistryKey {
   bool open_refused = false;
   // RegQueryInfoKeyA on this key fails, so its subkey count cannot be read.
   bool subkey_count_unreadable = false;
+  // Each subkey's position by its name in lower case, kept by Key(), so
+  // that a look-up costs the same among ten subkeys or a hundred thousand.
+  // Look-ups trust it only while it covers every subkey: code that edits
+  // `subkeys` directly gets the scan until Key() builds it again.
+  std::unordered_map<std::string, size_t> subkey_index;
 
   // The subkey at `path` (names joined by backslashes), made where missing.
   RegistryKey& Key(const std::string& path);
@@ -57,7 +63,7 @@ struct RegistryKey {
 };
 
 struct RegistryModel {
-  RegistryKey local_machine{"HKEY_LOCAL_MACHINE", {}, {}, false, false};
+  RegistryKey local_machine{"HKEY_LOCAL_MACHINE", {}, {}, false, false, {}};
 };
 
 // Letter case aside, equal names (ASCII, like the registry's key names).
