@@ -40,6 +40,7 @@ struct State {
   bool source_chosen = false;
   std::shared_ptr<const Machine> machine;
   std::optional<std::string> live_root;
+  std::shared_ptr<live::FileTree> live_tree;  // read instead of the folder live_root when set
   std::string load_error;
   std::vector<std::function<void()>> state_resets;
 
@@ -95,7 +96,8 @@ void ChooseSourceLocked(State& s) {
 // thread made, if one runs.
 thread_local live::Snapshot* call_snapshot = nullptr;
 
-void SetSource(std::shared_ptr<const Machine> machine, std::optional<std::string> live_root) {
+void SetSource(std::shared_ptr<const Machine> machine, std::optional<std::string> live_root,
+               std::shared_ptr<live::FileTree> live_tree = nullptr) {
   std::vector<std::function<void()>> resets;
   {
     State& s = TheState();
@@ -103,6 +105,7 @@ void SetSource(std::shared_ptr<const Machine> machine, std::optional<std::string
     s.source_chosen = true;
     s.machine = std::move(machine);
     s.live_root = std::move(live_root);
+    s.live_tree = std::move(live_tree);
     s.load_error.clear();
     ResetLocked(s);
     s.handles.clear();
@@ -125,6 +128,10 @@ std::string DefaultLinuxRoot() {
 }
 
 Machine ReadLiveMachine(const std::string& root) { return *live::Snapshot(root).WithEverything(); }
+
+void UseLiveTree(std::shared_ptr<live::FileTree> tree) { SetSource(nullptr, std::string("/"), std::move(tree)); }
+
+Machine ReadLiveTree(std::shared_ptr<live::FileTree> tree) { return *live::Snapshot(std::move(tree)).WithEverything(); }
 
 std::map<std::string, uint64_t> LiveFileReads() { return live::FileReadCounts(); }
 void ClearLiveFileReads() { live::ClearFileReadCounts(); }
@@ -326,16 +333,18 @@ namespace {
 // every area when none is named).
 std::shared_ptr<const Machine> Answering(std::optional<ModelArea> area) {
   std::optional<std::string> live_root;
+  std::shared_ptr<live::FileTree> live_tree;
   {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
     ChooseSourceLocked(s);
     if (!s.live_root) return s.machine;
     live_root = s.live_root;
+    live_tree = s.live_tree;
   }
   if (call_snapshot != nullptr) return area ? call_snapshot->With(*area) : call_snapshot->WithEverything();
   // A platform call outside an exported call reads what it needs afresh.
-  live::Snapshot snapshot(*live_root);
+  live::Snapshot snapshot(live_tree ? live_tree : live::OpenDiskTree(*live_root));
   return area ? snapshot.With(*area) : snapshot.WithEverything();
 }
 
@@ -346,15 +355,17 @@ std::shared_ptr<const Machine> Model() { return Answering(std::nullopt); }
 
 ExportCall::ExportCall() {
   std::optional<std::string> live_root;
+  std::shared_ptr<live::FileTree> live_tree;
   {
     State& s = TheState();
     std::lock_guard<std::mutex> lock(s.mutex);
     ChooseSourceLocked(s);
     ready_ = s.load_error.empty();
     live_root = s.live_root;
+    live_tree = s.live_tree;
   }
   if (live_root && call_snapshot == nullptr) {
-    call_snapshot = new live::Snapshot(*live_root);
+    call_snapshot = new live::Snapshot(live_tree ? live_tree : live::OpenDiskTree(*live_root));
     owns_snapshot_ = true;
   }
 }

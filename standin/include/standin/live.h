@@ -7,11 +7,16 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "standin/machine.h"
 
 namespace standin {
+
+namespace live {
+class FileTree;  // standin/src/live/file_tree.h
+}
 
 // Environment variable naming the root folder below which the live source
 // reads every file ("/" when unset). Tests point it at a fixture tree.
@@ -25,6 +30,9 @@ std::string DefaultLinuxRoot();
 void UseLiveMachine(const std::string& root);
 // One complete reading of the live machine below `root`.
 Machine ReadLiveMachine(const std::string& root);
+// The same over another tree of files (one held in memory, say).
+void UseLiveTree(std::shared_ptr<live::FileTree> tree);
+Machine ReadLiveTree(std::shared_ptr<live::FileTree> tree);
 
 // How often each file (its path on the machine, below the root) was read
 // since the counts were last cleared.

@@ -130,8 +130,15 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files) {
       }
     }
     if (name == "lo" || facts.hardware_type == kArphrdLoopback) continue;
-    if (const auto& address = files.Read(dir + "/address")) {
-      if (auto bytes = ParseHardwareAddress(*address)) facts.address = std::move(*bytes);
+    // The kernel writes an empty line for an interface without a hardware
+    // address (a tunnel). An address that cannot be read, or is not one,
+    // leaves the adapter out: listed, its MAC would read as zeros.
+    const auto& address = files.Read(dir + "/address");
+    if (!address) continue;
+    if (auto bytes = ParseHardwareAddress(*address)) {
+      facts.address = std::move(*bytes);
+    } else if (*address != "\n") {
+      continue;
     }
     facts.wireless = files.Exists(dir + "/wireless") || files.Exists(dir + "/phy80211");
     if (const auto device = files.Resolve(dir + "/device")) ClassifyDevice(files, *device, facts);

@@ -27,8 +27,10 @@ GuidModel AdapterGuid(const std::string& interface_name) {
   return guid;
 }
 
-Snapshot::Snapshot(std::string root)
-    : files_(std::move(root)), queries_(files_), machine_(std::make_shared<Machine>()) {
+Snapshot::Snapshot(const std::string& root) : Snapshot(OpenDiskTree(root)) {}
+
+Snapshot::Snapshot(std::shared_ptr<FileTree> tree)
+    : files_(std::move(tree)), queries_(files_), machine_(std::make_shared<Machine>()) {
   // What the live machine has no source for keeps a fixed answer: the NT
   // family, COM and WMI as a host finds them, no SCSI port, no legacy port
   // driver. What the areas below do not fill is absent, not modeled.

@@ -48,7 +48,8 @@ GuidModel AdapterGuid(const std::string& interface_name);
 
 class Snapshot {
  public:
-  explicit Snapshot(std::string root);
+  explicit Snapshot(const std::string& root);  // the folder on disk
+  explicit Snapshot(std::shared_ptr<FileTree> tree);
   // The model with `area` filled in (and every area filled before).
   std::shared_ptr<const Machine> With(runtime::ModelArea area);
   std::shared_ptr<const Machine> WithEverything();

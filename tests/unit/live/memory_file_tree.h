@@ -1,0 +1,54 @@
+// A tree of files held in memory, read by the live source through the same
+// interface as a folder on disk: the tests build hostile trees with it
+// (links out of the root, loops, FIFOs, files whose reads fail or never
+// end), the fuzzer builds one per input, and the benchmarks build trees of
+// any size without writing them to disk.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "live/file_tree.h"
+
+class MemoryFileTree final : public standin::live::FileTree {
+ public:
+  // Each Add* makes the missing folders above `path` and replaces what was
+  // at `path`.
+  void AddFolder(const std::string& path);
+  void AddFile(const std::string& path, std::string contents);
+  void AddLink(const std::string& path, std::string target);
+  // A regular file whose every read fails, as a driver's attribute that
+  // answers EIO.
+  void AddFailingFile(const std::string& path);
+  // A regular file that never ends: each read gives as many zero bytes as
+  // were asked for.
+  void AddEndlessFile(const std::string& path);
+  // A FIFO, a device or a socket.
+  void AddSpecial(const std::string& path);
+
+  standin::live::NodeKind Kind(const std::string& path) override;
+  std::optional<std::string> LinkTarget(const std::string& path) override;
+  std::optional<std::string> ReadFile(const std::string& path, size_t room) override;
+  std::optional<std::vector<std::string>> Names(const std::string& path) override;
+  std::optional<standin::live::SpaceAnswer> Space(const std::string&) override { return std::nullopt; }
+  bool IsRunningSystem() const override { return false; }
+
+  // The bytes handed out by ReadFile so far.
+  uint64_t bytes_read() const { return bytes_read_; }
+
+ private:
+  enum class Content { Plain, Failing, Endless };
+  struct Node {
+    standin::live::NodeKind kind = standin::live::NodeKind::Missing;
+    Content content = Content::Plain;
+    std::string text;  // a file's contents or a link's target
+    std::vector<std::string> names;  // a folder's entries
+  };
+  Node& Put(const std::string& path, standin::live::NodeKind kind);
+  const Node* Find(const std::string& path) const;
+
+  std::unordered_map<std::string, Node> nodes_;
+  uint64_t bytes_read_ = 0;
+};
