@@ -16,20 +16,24 @@ bool SameRegistryName(const std::string& a, const std::string& b) {
   return true;
 }
 
-namespace {
-
-// The index's form of a name: what SameRegistryName compares.
-std::string FoldedName(const std::string& name) {
-  std::string folded = name;
-  for (char& c : folded) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return folded;
+size_t RegistryNameHash::operator()(const std::string& name) const {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) {
+    hash ^= static_cast<uint64_t>(std::tolower(static_cast<unsigned char>(c)));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
 }
+
+bool RegistryNameEqual::operator()(const std::string& a, const std::string& b) const { return SameRegistryName(a, b); }
+
+namespace {
 
 bool IndexCoversSubkeys(const RegistryKey& key) { return key.subkey_index.size() == key.subkeys.size(); }
 
 void RebuildIndex(RegistryKey& key) {
   key.subkey_index.clear();
-  for (size_t i = 0; i < key.subkeys.size(); ++i) key.subkey_index.emplace(FoldedName(key.subkeys[i].name), i);
+  for (size_t i = 0; i < key.subkeys.size(); ++i) key.subkey_index.emplace(key.subkeys[i].name, i);
 }
 
 }  // namespace
@@ -43,7 +47,7 @@ RegistryKey& RegistryKey::Key(const std::string& path) {
     start = end + 1;
     if (part.empty()) continue;
     if (!IndexCoversSubkeys(*key)) RebuildIndex(*key);
-    const auto [at, added] = key->subkey_index.emplace(FoldedName(part), key->subkeys.size());
+    const auto [at, added] = key->subkey_index.emplace(part, key->subkeys.size());
     if (added) key->subkeys.push_back(RegistryKey{part, {}, {}, false, false, {}});
     key = &key->subkeys[at->second];
   }
@@ -75,7 +79,7 @@ RegistryKey& RegistryKey::SetNumber(const std::string& value_name, uint32_t numb
 
 const RegistryKey* RegistryKey::FindSubkey(const std::string& subkey_name) const {
   if (IndexCoversSubkeys(*this)) {
-    const auto at = subkey_index.find(FoldedName(subkey_name));
+    const auto at = subkey_index.find(subkey_name);
     return at == subkey_index.end() ? nullptr : &subkeys[at->second];
   }
   for (const RegistryKey& subkey : subkeys) {

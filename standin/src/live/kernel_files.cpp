@@ -40,57 +40,71 @@ void PushComponents(const std::string& path, std::vector<std::string>& pending) 
 
 KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree) : tree_(std::move(tree)) {}
 
-NodeKind KernelFiles::KindOf(const std::string& canonical) {
+NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
   const auto it = kinds_.find(canonical);
   if (it != kinds_.end()) return it->second;
   return kinds_.emplace(canonical, tree_->Kind(canonical)).first->second;
 }
 
-std::optional<std::string> KernelFiles::Walk(std::string current, const std::string& path, int& links_left) {
+std::optional<KernelFiles::Found> KernelFiles::Walk(std::string current, const std::string& path) {
   std::vector<std::string> pending;
   PushComponents(path, pending);
+  int links_left = kMaxLinks;
+  NodeKind kind = NodeKind::Folder;
   while (!pending.empty()) {
     const std::string part = std::move(pending.back());
     pending.pop_back();
-    if (part == ".") continue;
-    if (part == "..") {
+    if (part == "." || part == "..") {
       // The root's parent is the root: nothing above it can be reached.
-      current.erase(std::min(current.size(), current.rfind('/')));
+      if (part == "..") current.erase(std::min(current.size(), current.rfind('/')));
+      kind = NodeKind::Folder;
       continue;
     }
     std::string next = current + "/" + part;
-    const NodeKind kind = KindOf(next);
+    // The folders on the way are shared by many paths; the last name is
+    // asked about once.
+    kind = pending.empty() ? tree_->Kind(next) : KindOnTheWay(next);
     if (kind == NodeKind::Link) {
       if (--links_left < 0) return std::nullopt;  // a loop, as ELOOP
       const auto target = tree_->LinkTarget(next);
       if (!target || target->empty()) return std::nullopt;
       if ((*target)[0] == '/') current.clear();  // an absolute link starts again at the tree's root
       PushComponents(*target, pending);
+      kind = NodeKind::Folder;
       continue;
     }
     if (kind == NodeKind::Missing) return std::nullopt;
     if (kind != NodeKind::Folder && !pending.empty()) return std::nullopt;  // as ENOTDIR
     current = std::move(next);
   }
-  return current.empty() ? std::string("/") : current;
+  return Found{current.empty() ? std::string("/") : current, kind};
+}
+
+const std::optional<std::string>& KernelFiles::Folder(const std::string& path) {
+  const auto it = folders_.find(path);
+  if (it != folders_.end()) return it->second;
+  std::optional<std::string> folder;
+  if (auto found = Find(path); found && found->kind == NodeKind::Folder) folder = std::move(found->path);
+  return folders_.emplace(path, std::move(folder)).first->second;
+}
+
+std::optional<KernelFiles::Found> KernelFiles::Find(const std::string& path) {
+  if (path.empty() || path[0] != '/' || path.size() > PATH_MAX) return std::nullopt;
+  size_t end = path.size();
+  while (end > 1 && path[end - 1] == '/') --end;
+  if (end <= 1) return Found{"/", NodeKind::Folder};
+  const size_t slash = path.rfind('/', end - 1);
+  const std::string name = path.substr(slash + 1, end - slash - 1);
+  if (slash == 0) return Walk(std::string(), name);
+  const std::optional<std::string>& folder = Folder(path.substr(0, slash));
+  if (!folder) return std::nullopt;
+  return Walk(*folder == "/" ? std::string() : *folder, name);
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
-  if (path.empty() || path[0] != '/' || path.size() > PATH_MAX) return std::nullopt;
-  const auto it = resolved_.find(path);
-  if (it != resolved_.end()) return it->second;
-  // The folder part is resolved once for all the files asked for in it.
-  size_t end = path.size();
-  while (end > 1 && path[end - 1] == '/') --end;
-  const size_t slash = path.rfind('/', end - 1);
-  std::optional<std::string> resolved;
-  if (end <= 1) {
-    resolved = "/";
-  } else if (const auto folder = slash == 0 ? std::optional<std::string>("/") : Resolve(path.substr(0, slash))) {
-    int links_left = kMaxLinks;
-    resolved = Walk(*folder == "/" ? std::string() : *folder, path.substr(slash + 1, end - slash - 1), links_left);
-  }
-  return resolved_.emplace(path, std::move(resolved)).first->second;
+  auto found = Find(path);
+  if (!found) return std::nullopt;
+  return std::move(found->path);
 }
 
 const std::optional<std::string>& KernelFiles::Read(const std::string& path, size_t limit) {
@@ -98,24 +112,23 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
   if (it != contents_.end()) return it->second;
   CountRead(path);
   std::optional<std::string> text;
-  const auto canonical = Resolve(path);
-  if (canonical && KindOf(*canonical) == NodeKind::File) {
+  if (const auto found = Find(path); found && found->kind == NodeKind::File) {
     // One byte more than the limit tells a file that is too long.
-    text = tree_->ReadFile(*canonical, limit + 1);
+    text = tree_->ReadFile(found->path, limit + 1);
     if (text && text->size() > limit) text.reset();
   }
   return contents_.emplace(path, std::move(text)).first->second;
 }
 
 std::vector<std::string> KernelFiles::List(const std::string& path) {
-  const auto canonical = Resolve(path);
-  if (!canonical || KindOf(*canonical) != NodeKind::Folder) return {};
-  std::vector<std::string> names = tree_->Names(*canonical).value_or(std::vector<std::string>{});
+  const auto found = Find(path);
+  if (!found || found->kind != NodeKind::Folder) return {};
+  std::vector<std::string> names = tree_->Names(found->path).value_or(std::vector<std::string>{});
   std::sort(names.begin(), names.end());
   return names;
 }
 
-bool KernelFiles::Exists(const std::string& path) { return Resolve(path).has_value(); }
+bool KernelFiles::Exists(const std::string& path) { return Find(path).has_value(); }
 
 std::optional<SpaceAnswer> KernelFiles::Space(const std::string& path) {
   const auto canonical = Resolve(path);

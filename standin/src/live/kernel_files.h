@@ -49,14 +49,22 @@ class KernelFiles {
   static constexpr int kMaxLinks = 40;
 
  private:
-  NodeKind KindOf(const std::string& canonical);
+  struct Found {
+    std::string path;  // canonical
+    NodeKind kind;     // never a link
+  };
+  // What `path` names; its folder part is resolved once for every name
+  // asked for in that folder.
+  std::optional<Found> Find(const std::string& path);
+  const std::optional<std::string>& Folder(const std::string& path);
   // `path` walked down from the canonical folder `from` ("" for the root).
-  std::optional<std::string> Walk(std::string from, const std::string& path, int& links_left);
+  std::optional<Found> Walk(std::string from, const std::string& path);
+  NodeKind KindOnTheWay(const std::string& canonical);
 
   std::shared_ptr<FileTree> tree_;
   std::unordered_map<std::string, std::optional<std::string>> contents_;  // by the path asked for
-  std::unordered_map<std::string, std::optional<std::string>> resolved_;  // by the path asked for
-  std::unordered_map<std::string, NodeKind> kinds_;                       // by canonical path
+  std::unordered_map<std::string, std::optional<std::string>> folders_;   // by the path asked for
+  std::unordered_map<std::string, NodeKind> kinds_;  // of the names met on the way, by canonical path
 };
 
 // How often each file was read since the counts were last cleared, for
