@@ -93,8 +93,10 @@ class FolderTree {
 // two must agree.
 template <typename Answer>
 void ExpectBothTrees(const Tree& tree, const std::function<Answer()>& ask, const Answer& want) {
-  standin::UseLiveTree(InMemory(tree));
+  const auto memory = InMemory(tree);
+  standin::UseLiveTree(memory);
   EXPECT_EQ(ask(), want) << "in memory";
+  EXPECT_EQ(memory->unresolved_paths(), 0u);
   FolderTree folder;
   if (folder.Write(tree)) {
     standin::UseLiveMachine(folder.root());

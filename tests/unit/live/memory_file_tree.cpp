@@ -1,6 +1,7 @@
 #include "memory_file_tree.h"
 
 #include <algorithm>
+#include <string_view>
 
 using standin::live::NodeKind;
 
@@ -9,6 +10,20 @@ namespace {
 std::string ParentOf(const std::string& path) {
   const size_t slash = path.rfind('/');
   return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
+}
+
+bool IsResolvedForm(const std::string& path) {
+  if (path == "/") return true;
+  if (path.empty() || path[0] != '/' || path.back() == '/') return false;
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string::npos) end = path.size();
+    const std::string_view part(path.data() + start, end - start);
+    if (part.empty() || part == "." || part == "..") return false;
+    start = end + 1;
+  }
+  return true;
 }
 
 }  // namespace
@@ -26,7 +41,8 @@ MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind
   return node;
 }
 
-const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) const {
+const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
+  if (!IsResolvedForm(path)) ++unresolved_paths_;
   const auto it = nodes_.find(path);
   return it == nodes_.end() ? nullptr : &it->second;
 }

@@ -37,6 +37,10 @@ class MemoryFileTree final : public standin::live::FileTree {
 
   // The bytes handed out by ReadFile so far.
   uint64_t bytes_read() const { return bytes_read_; }
+  // How many of the paths asked about were not in the form the live source
+  // promises a tree ("/" or "/a/b": no "." or ".." component, no doubled
+  // or trailing slash): each is a path that was not resolved first.
+  uint64_t unresolved_paths() const { return unresolved_paths_; }
 
  private:
   enum class Content { Plain, Failing, Endless };
@@ -47,8 +51,9 @@ class MemoryFileTree final : public standin::live::FileTree {
     std::vector<std::string> names;  // a folder's entries
   };
   Node& Put(const std::string& path, standin::live::NodeKind kind);
-  const Node* Find(const std::string& path) const;
+  const Node* Find(const std::string& path);
 
   std::unordered_map<std::string, Node> nodes_;
   uint64_t bytes_read_ = 0;
+  uint64_t unresolved_paths_ = 0;
 };
