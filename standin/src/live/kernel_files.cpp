@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <mutex>
+#include <string_view>
 
 namespace standin::live {
 namespace {
@@ -83,9 +84,10 @@ std::optional<KernelFiles::Found> KernelFiles::Walk(std::string current, const s
 const std::optional<std::string>& KernelFiles::Folder(const std::string& path) {
   const auto it = folders_.find(path);
   if (it != folders_.end()) return it->second;
+  std::string key = path;  // `path` may be folder_key_, which Find reuses
   std::optional<std::string> folder;
-  if (auto found = Find(path); found && found->kind == NodeKind::Folder) folder = std::move(found->path);
-  return folders_.emplace(path, std::move(folder)).first->second;
+  if (auto found = Find(key); found && found->kind == NodeKind::Folder) folder = std::move(found->path);
+  return folders_.emplace(std::move(key), std::move(folder)).first->second;
 }
 
 std::optional<KernelFiles::Found> KernelFiles::Find(const std::string& path) {
@@ -94,11 +96,24 @@ std::optional<KernelFiles::Found> KernelFiles::Find(const std::string& path) {
   while (end > 1 && path[end - 1] == '/') --end;
   if (end <= 1) return Found{"/", NodeKind::Folder};
   const size_t slash = path.rfind('/', end - 1);
-  const std::string name = path.substr(slash + 1, end - slash - 1);
-  if (slash == 0) return Walk(std::string(), name);
-  const std::optional<std::string>& folder = Folder(path.substr(0, slash));
-  if (!folder) return std::nullopt;
-  return Walk(*folder == "/" ? std::string() : *folder, name);
+  std::string from;
+  if (slash > 0) {
+    folder_key_.assign(path, 0, slash);
+    const std::optional<std::string>& folder = Folder(folder_key_);
+    if (!folder) return std::nullopt;
+    if (*folder != "/") from = *folder;
+  }
+  const std::string_view name(path.data() + slash + 1, end - slash - 1);
+  if (name != "." && name != "..") {
+    // Most names are a file or folder in a folder already resolved.
+    std::string next = std::move(from);
+    next.append("/").append(name);
+    const NodeKind kind = tree_->Kind(next);
+    if (kind == NodeKind::Missing) return std::nullopt;
+    if (kind != NodeKind::Link) return Found{std::move(next), kind};
+    from = next.substr(0, next.size() - name.size() - 1);
+  }
+  return Walk(std::move(from), std::string(name));
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {

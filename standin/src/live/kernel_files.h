@@ -64,6 +64,7 @@ class KernelFiles {
   std::shared_ptr<FileTree> tree_;
   std::unordered_map<std::string, std::optional<std::string>> contents_;  // by the path asked for
   std::unordered_map<std::string, std::optional<std::string>> folders_;   // by the path asked for
+  std::string folder_key_;  // Find's look-up key, kept to spare an allocation a file
   std::unordered_map<std::string, NodeKind> kinds_;  // of the names met on the way, by canonical path
 };
 
