@@ -1,8 +1,10 @@
 // The tree below a folder on disk. Every open goes through openat2 with
-// RESOLVE_IN_ROOT from the root's descriptor and refuses links, so even a
-// link put in place after KernelFiles resolved the path cannot lead out of
-// the root; kernels without openat2 (before 5.6) get openat with
-// O_NOFOLLOW. Nothing opened here blocks: files are opened O_NONBLOCK and
+// RESOLVE_IN_ROOT from the root's descriptor: a file is read with the
+// kernel resolving its path inside the root, and what KernelFiles has
+// resolved itself is opened refusing links, so that even a link put in
+// place after it resolved the path cannot lead out of the root. Kernels
+// without openat2 (before 5.6) get openat with O_NOFOLLOW on paths that
+// KernelFiles resolved. Nothing opened here blocks: files are opened O_NONBLOCK and
 // read only when they are regular files.
 #include <dirent.h>
 #include <fcntl.h>
@@ -81,7 +83,28 @@ class DiskTree final : public FileTree {
   }
 
   std::optional<std::string> ReadFile(const std::string& path, size_t room) override {
-    Descriptor fd(Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK));
+    return ReadOpened(Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK), room);
+  }
+
+  // The kernel resolves the path below the root in the one call that
+  // opens it, links and ".." included, as it would for a process whose
+  // root the folder is: a file costs one open instead of one question a
+  // component.
+  bool ReadResolvingInside(const std::string& path, size_t room, std::optional<std::string>& text) override {
+    if (!root_.valid() || !have_openat2.load(std::memory_order_relaxed)) return false;
+    open_how how{};
+    how.flags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
+    how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
+    const long fd = ::syscall(SYS_openat2, root_.get(), Relative(path), &how, sizeof how);
+    if (fd < 0 && errno == ENOSYS) have_openat2.store(false, std::memory_order_relaxed);
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) return false;
+    text = ReadOpened(static_cast<int>(fd), room);
+    return true;
+  }
+
+  // A regular file's contents from its descriptor, which it closes.
+  static std::optional<std::string> ReadOpened(int opened, size_t room) {
+    Descriptor fd(opened);
     struct stat info {};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string text;

@@ -28,6 +28,14 @@ class FileTree {
   // A regular file's contents: at most `room` bytes, fewer only when the
   // file ends. Nothing when it cannot be opened or a read fails (EIO).
   virtual std::optional<std::string> ReadFile(const std::string& path, size_t room) = 0;
+  // Reads `path` as it stands (links, "." and ".." in it), resolving it
+  // inside the tree as chroot would, when the tree can do that itself:
+  // true, with `text` the file's contents (at most `room` bytes) or
+  // nothing. False when it cannot, and KernelFiles resolves the path first.
+  virtual bool ReadResolvingInside(const std::string& path, size_t room, std::optional<std::string>& text) {
+    (void)path, (void)room, (void)text;
+    return false;
+  }
   // A folder's entry names in any order, or nothing.
   virtual std::optional<std::vector<std::string>> Names(const std::string& path) = 0;
   // What statvfs says of the filesystem a path lies on.

@@ -126,12 +126,12 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
   auto it = contents_.find(path);
   if (it != contents_.end()) return it->second;
   CountRead(path);
+  // One byte more than the limit tells a file that is too long.
   std::optional<std::string> text;
-  if (const auto found = Find(path); found && found->kind == NodeKind::File) {
-    // One byte more than the limit tells a file that is too long.
-    text = tree_->ReadFile(found->path, limit + 1);
-    if (text && text->size() > limit) text.reset();
+  if (!tree_->ReadResolvingInside(path, limit + 1, text)) {
+    if (const auto found = Find(path); found && found->kind == NodeKind::File) text = tree_->ReadFile(found->path, limit + 1);
   }
+  if (text && text->size() > limit) text.reset();
   return contents_.emplace(path, std::move(text)).first->second;
 }
 
