@@ -18,7 +18,8 @@ void CheckNothingOutstanding(const char* after) {
   FuzzCheck(outstanding.empty(), std::string("after ") + after + ": " + outstanding);
 }
 
-void CheckEveryExport() {
+std::vector<ExportRun> CheckEveryExport() {
+  std::vector<ExportRun> runs;
   for (Export e : kAllExports) {
     test_harness::Reset();
     const ExportRun run = RunExport(e);
@@ -48,5 +49,7 @@ void CheckEveryExport() {
         break;
       }
     }
+    runs.push_back(run);
   }
+  return runs;
 }

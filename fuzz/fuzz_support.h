@@ -4,6 +4,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "robustness/export_runs.h"
 
 // Stops the run with `what` when `ok` is false.
 void FuzzCheck(bool ok, const std::string& what);
@@ -14,5 +17,6 @@ void CheckNothingOutstanding(const char* after);
 // Runs all five exports on the machine being modeled with buffers of
 // exactly their documented room and checks what a caller may rely on:
 // 0 as the result, nothing written outside the buffers or behind the
-// texts, nothing left open, and answers of the documented forms.
-void CheckEveryExport();
+// texts, nothing left open, and answers of the documented forms. Gives
+// the runs, in the order of kAllExports.
+std::vector<ExportRun> CheckEveryExport();

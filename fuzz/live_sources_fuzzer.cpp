@@ -1,28 +1,25 @@
 // The live source over kernel files of any content: a small machine tree
-// (one SATA disk, a wired and a wireless PCI adapter, a DRM card, mounts,
-// os-release, the PCI ids, the fixture answers of statvfs and nl80211)
-// whose files get random contents of random sizes, or are missing: no
-// newline, NUL bytes, bytes that are not UTF-8. The exports must keep
+// held in memory (one SATA disk, a wired and a wireless PCI adapter, a DRM
+// card, mounts, os-release, the PCI ids, the fixture answers of statvfs
+// and nl80211) whose files get random contents of random sizes, or are
+// missing: no newline, NUL bytes, bytes that are not UTF-8. (The layout
+// itself is the live_tree fuzzer's.) The exports must keep
 // their promises, the disk serial must be the file's when the file holds
 // a plain one, the captured profile must load, and each parser runs on
 // the raw input as well.
 #include <fuzzer/FuzzedDataProvider.h>
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
+#include <memory>
 #include <string>
 
 #include "fuzz_support.h"
 #include "robustness/export_runs.h"
 #include "live/kernel_parsers.h"
+#include "live/memory_file_tree.h"
 #include "test_harness/control.h"
 #include "live/live.h"
 #include "profile/profile.h"
 #include "velquor.h"
 
-namespace fs = std::filesystem;
 namespace live = linux_platform::live;
 
 namespace {
@@ -66,52 +63,25 @@ constexpr size_t kDevFile = 0;
 constexpr size_t kSerialFile = 3;
 constexpr size_t kUdevFile = 5;
 
-void Link(const std::string& root, const std::string& at, const std::string& to) {
-  fs::create_directories(fs::path(root + at).parent_path());
-  fs::create_symlink(to, root + at);
-}
-
-// The tree's folder, removed when the fuzzer ends.
-struct TreeFolder {
-  std::string path;
-  ~TreeFolder() {
-    std::error_code error;
-    fs::remove_all(path, error);
-  }
-};
-
-// The folders and links of the tree, made once per process.
-std::string MakeTree() {
-  char pattern[] = "/tmp/velquor-live-fuzz-XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (made == nullptr) std::abort();
-  const std::string root = made;
+// The folders and links of the tree, which every input starts from.
+MemoryFileTree BaseTree() {
+  MemoryFileTree t;
   const std::string disk = std::string(kDisk);
-  fs::create_directories(root + disk + "/block/sda");
-  Link(root, disk + "/block/sda/device", "../../../0:0:0:0");
-  Link(root, "/sys/block/sda", "../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda");
-  Link(root, "/sys/class/block/sda", "../../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda");
-  fs::create_directories(root + kWired + "/net/eth0");
-  Link(root, std::string(kWired) + "/net/eth0/device", "../../../0000:00:1f.6");
-  Link(root, "/sys/class/net/eth0", "../../devices/pci0000:00/0000:00:1f.6/net/eth0");
-  fs::create_directories(root + kWireless + "/net/wlan0");
-  fs::create_directories(root + kWireless + "/ieee80211/phy0");
-  Link(root, std::string(kWireless) + "/net/wlan0/device", "../../../0000:00:14.3");
-  Link(root, std::string(kWireless) + "/net/wlan0/phy80211", "../../ieee80211/phy0");
-  Link(root, "/sys/class/net/wlan0", "../../devices/pci0000:00/0000:00:14.3/net/wlan0");
-  fs::create_directories(root + kGpu + "/drm/card0/card0-HDMI-A-1");
-  Link(root, std::string(kGpu) + "/drm/card0/device", "../../../0000:00:02.0");
-  Link(root, "/sys/class/drm/card0", "../../devices/pci0000:00/0000:00:02.0/drm/card0");
-  Link(root, "/sys/class/drm/card0-HDMI-A-1", "../../devices/pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1");
-  fs::create_directories(root + "/dev");
-  Link(root, "/dev/sda", "../sys/block/sda");  // stands for the device node
-  for (const char* file : kFiles) fs::create_directories(fs::path(root + file).parent_path());
-  return root;
-}
-
-void Write(const std::string& path, const std::string& contents) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(contents.data(), static_cast<std::streamsize>(contents.size()));
+  t.AddLink(disk + "/block/sda/device", "../../../0:0:0:0");
+  t.AddLink("/sys/block/sda", "../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda");
+  t.AddLink("/sys/class/block/sda", "../../devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0/block/sda");
+  t.AddLink(std::string(kWired) + "/net/eth0/device", "../../../0000:00:1f.6");
+  t.AddLink("/sys/class/net/eth0", "../../devices/pci0000:00/0000:00:1f.6/net/eth0");
+  t.AddFolder(std::string(kWireless) + "/ieee80211/phy0");
+  t.AddLink(std::string(kWireless) + "/net/wlan0/device", "../../../0000:00:14.3");
+  t.AddLink(std::string(kWireless) + "/net/wlan0/phy80211", "../../ieee80211/phy0");
+  t.AddLink("/sys/class/net/wlan0", "../../devices/pci0000:00/0000:00:14.3/net/wlan0");
+  t.AddLink(std::string(kGpu) + "/drm/card0/device", "../../../0000:00:02.0");
+  t.AddLink("/sys/class/drm/card0", "../../devices/pci0000:00/0000:00:02.0/drm/card0");
+  t.AddLink("/sys/class/drm/card0-HDMI-A-1", "../../devices/pci0000:00/0000:00:02.0/drm/card0/card0-HDMI-A-1");
+  t.AddLink("/dev/sda", "../sys/block/sda");  // stands for the device node
+  t.AddFolder("/.fixture/nl80211/wlan0");
+  return t;
 }
 
 bool IsPlainSerial(const std::string& text) {
@@ -148,8 +118,8 @@ void RunParsers(const std::string& text) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const TreeFolder tree{MakeTree()};
-  const std::string& root = tree.path;
+  static const MemoryFileTree base = BaseTree();
+  auto tree = std::make_shared<MemoryFileTree>(base);
   RunParsers(std::string(reinterpret_cast<const char*>(data), size));
 
   FuzzedDataProvider in(data, size);
@@ -158,14 +128,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   bool is_disk = false;  // a whole disk only when its "dev" file names a device number
   bool udev_serial = false;  // udev's serial of an ATA disk comes before sysfs
   for (size_t i = 0; i < sizeof kFiles / sizeof kFiles[0]; ++i) {
-    const std::string path = root + kFiles[i];
-    if (in.ConsumeIntegralInRange(0, 7) == 0) {
-      std::error_code error;
-      fs::remove(path, error);
-      continue;
-    }
+    if (in.ConsumeIntegralInRange(0, 7) == 0) continue;  // missing
     const std::string contents = in.ConsumeRandomLengthString(i == 17 ? 4096 : 300);
-    Write(path, contents);
+    tree->AddFile(kFiles[i], contents);
     if (i == kDevFile) is_disk = live::ParseDeviceNumber(contents).has_value();
     if (i == kUdevFile) udev_serial = live::ParseUdevProperty(contents, "ID_SERIAL_SHORT").has_value();
     if (i == kSerialFile) {
@@ -174,7 +139,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
   }
 
-  linux_platform::UseLiveMachine(root);
+  linux_platform::UseLiveTree(tree);
+  test_harness::ClearLiveFileReads();  // the counts would keep every path ever invented
   CheckEveryExport();
 
   // Without udev's serial, the serial file is read first: a plain serial in it is the answer.
@@ -187,7 +153,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
   // An adapter's description, from the PCI ids or the interface name, fits
   // the field and is UTF-8 whatever the ids list holds.
-  for (const linux_platform::AdapterModel& adapter : linux_platform::ReadLiveMachine(root).network.adapters) {
+  for (const linux_platform::AdapterModel& adapter : linux_platform::ReadLiveTree(tree).network.adapters) {
     FuzzCheck(adapter.description.size() <= 131 && live::ValidUtf8(adapter.description) == adapter.description,
               "an adapter description that is too long or not UTF-8: \"" + adapter.description + "\"");
   }
@@ -196,7 +162,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // answers alike.
   std::vector<ExportRun> live_runs;
   for (Export e : kAllExports) live_runs.push_back(RunExport(e));
-  const std::string profile = linux_platform::WriteProfileText(linux_platform::ReadLiveMachine(root));
+  const std::string profile = linux_platform::WriteProfileText(linux_platform::ReadLiveTree(tree));
   try {
     linux_platform::UseMachine(linux_platform::LoadProfileText(profile, "<capture>"));
   } catch (const linux_platform::ProfileError& e) {

@@ -4,9 +4,12 @@
 # What a run finds new goes to a scratch corpus, not into the repository;
 # a crash leaves its input in build/fuzz/artifacts/<name>/ and fails the run.
 # The platform resources an input leaves held are checked by the stand-in's
-# counters after every input; the memory leak checker, which costs ten
-# times the executions when it runs after every input, goes over the whole
-# corpus once at the end instead.
+# counters after every input. The memory leak checker goes over the whole
+# corpus (the seeds and what this run added) once at the end, in one replay
+# whose leak check runs when the process exits: an input's leak is still
+# unreachable then. Checking after every input (-detect_leaks=1) tells which
+# input leaked, but costs three times the replay; run the target that way
+# over the corpus to find the input once a leak is reported.
 # Usage: fuzz/run-fuzzers.sh [SECONDS_EACH] [BIN_DIR]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -32,7 +35,8 @@ run_one() {
     >"$work/$name.log" 2>&1
   local rc=$?
   if [ $rc -eq 0 ]; then
-    "$bin/$target" -runs=0 -detect_leaks=1 -artifact_prefix="build/fuzz/artifacts/$name/" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
+      "$bin/$target" -runs=0 -detect_leaks=0 -artifact_prefix="build/fuzz/artifacts/$name/" \
       "$work/$name/corpus" "fuzz/corpus/$name" >"$work/$name.leaks.log" 2>&1 || rc=$?
   fi
   local execs cov

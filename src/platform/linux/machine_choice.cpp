@@ -20,6 +20,8 @@ void UseMachine(const Machine& machine) { ChooseSource(FixedMachineSource(std::m
 
 void UseLiveMachine(const std::string& root) { ChooseSource(LiveMachineSource(root)); }
 
+void UseLiveTree(std::shared_ptr<live::FileTree> tree) { ChooseSource(LiveTreeSource(std::move(tree))); }
+
 Machine CurrentMachine() { return *runtime::Model(); }
 
 }  // namespace linux_platform

@@ -1,40 +1,71 @@
 // The kernel's files below a root folder ("/" on the running system, a
-// fixture tree in tests). One KernelFiles serves one snapshot of the
-// machine: each file is read at most once, and every later question about
-// it is answered from what that read gave.
+// fixture tree in tests), read through a FileTree. One KernelFiles serves
+// one snapshot of the machine: each file is read at most once, and every
+// later question about it is answered from what that read gave.
+//
+// Paths are resolved inside the tree as the kernel resolves them for a
+// process whose root is the tree (chroot): ".." of the root is the root, a
+// link to an absolute path starts again at the tree's root, and nothing
+// outside the tree can be named. A fact that cannot be read whole (a
+// missing file, a folder, a FIFO or device, a read error, a file longer
+// than its limit) is absent.
 #pragma once
 
+#include <cstdint>
 #include <map>
+#include <unordered_map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "live/file_tree.h"
 
 namespace linux_platform::live {
 
 class KernelFiles {
  public:
-  explicit KernelFiles(std::string root);
+  explicit KernelFiles(std::shared_ptr<FileTree> tree);
 
-  const std::string& root() const { return root_; }
   // `path` is absolute as seen on the machine ("/sys/block/vda/serial").
-  // The contents, or nothing when the file cannot be read. Files of sysfs
-  // and proc are small; a longer file is cut at `limit` bytes.
+  // The contents, or nothing when the file cannot be read whole: files of
+  // sysfs and proc are small, and one longer than `limit` bytes is none of
+  // theirs (an endless file among them).
   const std::optional<std::string>& Read(const std::string& path, size_t limit = kSmallFileLimit);
-  // Where a symbolic link (and every link on its way) leads, as a path on
-  // the machine, with "." and ".." resolved; nothing when it leads outside
-  // the root or nowhere.
+  // Where `path` leads once every link on its way is followed, as a path
+  // on the machine free of links, "." and ".."; nothing when it leads
+  // nowhere or round a loop of links.
   std::optional<std::string> Resolve(const std::string& path);
   // The entries of a folder, sorted by name; none when it cannot be read.
   std::vector<std::string> List(const std::string& path);
   bool Exists(const std::string& path);
+  // What statvfs says of the filesystem `path` lies on.
+  std::optional<SpaceAnswer> Space(const std::string& path);
+  bool IsRunningSystem() const { return tree_->IsRunningSystem(); }
 
   static constexpr size_t kSmallFileLimit = 64 * 1024;
+  // Links followed in one resolution before it counts as a loop (the
+  // kernel's own bound).
+  static constexpr int kMaxLinks = 40;
 
  private:
-  std::string OnDisk(const std::string& path) const;
+  struct Found {
+    std::string path;  // canonical
+    NodeKind kind;     // never a link
+  };
+  // What `path` names; its folder part is resolved once for every name
+  // asked for in that folder.
+  std::optional<Found> Find(const std::string& path);
+  const std::optional<std::string>& Folder(const std::string& path);
+  // `path` walked down from the canonical folder `from` ("" for the root).
+  std::optional<Found> Walk(std::string from, const std::string& path);
+  NodeKind KindOnTheWay(const std::string& canonical);
 
-  std::string root_;
-  std::map<std::string, std::optional<std::string>> contents_;
+  std::shared_ptr<FileTree> tree_;
+  std::unordered_map<std::string, std::optional<std::string>> contents_;  // by the path asked for
+  std::unordered_map<std::string, std::optional<std::string>> folders_;   // by the path asked for
+  std::string folder_key_;  // Find's look-up key, kept to spare an allocation a file
+  std::unordered_map<std::string, NodeKind> kinds_;  // of the names met on the way, by canonical path
 };
 
 }  // namespace linux_platform::live

@@ -13,6 +13,10 @@
 
 namespace linux_platform {
 
+namespace live {
+class FileTree;  // live/file_tree.h
+}
+
 // The live machine below `root`, read anew for every exported call.
 std::shared_ptr<const MachineSource> LiveMachineSource(const std::string& root);
 
@@ -22,5 +26,9 @@ std::shared_ptr<const MachineSource> LiveMachineSource(const std::string& root);
 void UseLiveMachine(const std::string& root);
 // One complete reading of the live machine below `root`.
 Machine ReadLiveMachine(const std::string& root);
+// The same over another tree of files (one held in memory, say).
+std::shared_ptr<const MachineSource> LiveTreeSource(std::shared_ptr<live::FileTree> tree);
+void UseLiveTree(std::shared_ptr<live::FileTree> tree);
+Machine ReadLiveTree(std::shared_ptr<live::FileTree> tree);
 
 }  // namespace linux_platform

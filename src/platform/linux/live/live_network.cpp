@@ -171,8 +171,15 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     // A sysfs mounted in another network namespace shows that one's interfaces.
     if (!link && queries.KnowsTheCallersLinks()) continue;
     if (link && (IsPseudoDevice(link->kind) || IsTunnelFallbackDevice(name, link->kind))) continue;
-    if (const auto& address = files.Read(dir + "/address")) {
-      if (auto bytes = ParseHardwareAddress(*address)) facts.address = std::move(*bytes);
+    // The kernel writes an empty line for an interface without a hardware
+    // address (a tunnel). An address that cannot be read, or is not one,
+    // leaves the adapter out: listed, its MAC would read as zeros.
+    const auto& address = files.Read(dir + "/address");
+    if (!address) continue;
+    if (auto bytes = ParseHardwareAddress(*address)) {
+      facts.address = std::move(*bytes);
+    } else if (*address != "\n") {
+      continue;
     }
     // The hardware's own address: a bond keeps each slave's, the kernel
     // every device's that its driver read from the hardware.

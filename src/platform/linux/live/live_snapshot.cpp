@@ -25,8 +25,10 @@ GuidModel AdapterGuid(const std::string& interface_name) {
   return guid;
 }
 
-Snapshot::Snapshot(std::string root, bool with_names)
-    : files_(std::move(root)), queries_(files_), with_names_(with_names), machine_(std::make_shared<Machine>()) {
+Snapshot::Snapshot(const std::string& root, bool with_names) : Snapshot(OpenDiskTree(root), with_names) {}
+
+Snapshot::Snapshot(std::shared_ptr<FileTree> tree, bool with_names)
+    : files_(std::move(tree)), queries_(files_), with_names_(with_names), machine_(std::make_shared<Machine>()) {
   // What the live machine has no source for keeps a fixed answer: the NT
   // family, COM and WMI as a host finds them, no SCSI port, no legacy port
   // driver. What the areas below do not fill is absent, not modeled.

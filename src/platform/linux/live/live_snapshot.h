@@ -51,7 +51,8 @@ class Snapshot {
  public:
   // `with_names`: whether the adapters' descriptions are looked up in the
   // PCI and USB ids lists (a call that returns no description skips them).
-  explicit Snapshot(std::string root, bool with_names = true);
+  explicit Snapshot(const std::string& root, bool with_names = true);  // the folder on disk
+  explicit Snapshot(std::shared_ptr<FileTree> tree, bool with_names = true);
   // The model with `area` filled in (and every area filled before).
   std::shared_ptr<const Machine> With(ModelArea area);
   std::shared_ptr<const Machine> WithEverything();

@@ -1,7 +1,6 @@
 #include "live/system_queries.h"
 
 #include <sys/stat.h>
-#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 
 namespace linux_platform::live {
@@ -14,23 +13,18 @@ std::optional<SpaceAnswer> SystemQueries::Space(const std::string& mount_point) 
     if (!text) return std::nullopt;
     return FindSpaceAnswer(*text, mount_point);
   }
-  const std::string on_disk = files_.root() == "/" ? mount_point : files_.root() + mount_point;
-  struct statvfs space {};
-  if (::statvfs(on_disk.c_str(), &space) != 0) return std::nullopt;
-  const uint64_t unit = space.f_frsize != 0 ? space.f_frsize : space.f_bsize;
-  return SpaceAnswer{static_cast<uint64_t>(space.f_blocks) * unit, static_cast<uint64_t>(space.f_bavail) * unit,
-                     static_cast<uint64_t>(space.f_bfree) * unit};
+  return files_.Space(mount_point);
 }
 
 std::optional<std::string> SystemQueries::DeviceNumberOf(const std::string& mount_point) {
-  if (fixture_ || files_.root() != "/") return std::nullopt;
+  if (fixture_ || !files_.IsRunningSystem()) return std::nullopt;
   struct stat info {};
   if (::stat(mount_point.c_str(), &info) != 0) return std::nullopt;
   return std::to_string(major(info.st_dev)) + ":" + std::to_string(minor(info.st_dev));
 }
 
 bool SystemQueries::KnowsTheCallersLinks() {
-  if (fixture_ || files_.root() != "/") return false;
+  if (fixture_ || !files_.IsRunningSystem()) return false;
   if (!links_) {
     const auto dump = QueryLinkDump();
     dump_answered_ = dump.has_value();
@@ -66,7 +60,7 @@ std::optional<std::vector<uint8_t>> SystemQueries::AssociatedSsid(const std::str
     return std::vector<uint8_t>(bytes->begin(), bytes->end());
   }
   // Another system's tree below a root folder has no kernel to ask.
-  if (files_.root() != "/") return std::nullopt;
+  if (!files_.IsRunningSystem()) return std::nullopt;
   return QueryNl80211Ssid(ifindex);
 }
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -33,6 +34,14 @@ struct RegistryValue {
   std::vector<uint8_t> data;
 };
 
+// Hash and equality of registry names, letter case aside.
+struct RegistryNameHash {
+  size_t operator()(const std::string& name) const;
+};
+struct RegistryNameEqual {
+  bool operator()(const std::string& a, const std::string& b) const;
+};
+
 // A key, its values and subkeys. Names keep the letter case they were given
 // in; look-ups ignore it, as the platform's do.
 struct RegistryKey {
@@ -43,6 +52,11 @@ struct RegistryKey {
   bool open_refused = false;
   // RegQueryInfoKeyA on this key fails, so its subkey count cannot be read.
   bool subkey_count_unreadable = false;
+  // Each subkey's position by its name, letter case aside, kept by Key(), so
+  // that a look-up costs the same among ten subkeys or a hundred thousand.
+  // Look-ups trust it only while it covers every subkey: code that edits
+  // `subkeys` directly gets the scan until Key() builds it again.
+  std::unordered_map<std::string, size_t, RegistryNameHash, RegistryNameEqual> subkey_index;
 
   // The subkey at `path` (names joined by backslashes), made where missing.
   RegistryKey& Key(const std::string& path);
@@ -57,7 +71,7 @@ struct RegistryKey {
 };
 
 struct RegistryModel {
-  RegistryKey local_machine{"HKEY_LOCAL_MACHINE", {}, {}, false, false};
+  RegistryKey local_machine{"HKEY_LOCAL_MACHINE", {}, {}, false, false, {}};
 };
 
 // Letter case aside, equal names (ASCII, like the registry's key names).

@@ -16,6 +16,28 @@ bool SameRegistryName(const std::string& a, const std::string& b) {
   return true;
 }
 
+size_t RegistryNameHash::operator()(const std::string& name) const {
+  uint64_t hash = 14695981039346656037ull;  // FNV-1a
+  for (char c : name) {
+    hash ^= static_cast<uint64_t>(std::tolower(static_cast<unsigned char>(c)));
+    hash *= 1099511628211ull;
+  }
+  return static_cast<size_t>(hash);
+}
+
+bool RegistryNameEqual::operator()(const std::string& a, const std::string& b) const { return SameRegistryName(a, b); }
+
+namespace {
+
+bool IndexCoversSubkeys(const RegistryKey& key) { return key.subkey_index.size() == key.subkeys.size(); }
+
+void RebuildIndex(RegistryKey& key) {
+  key.subkey_index.clear();
+  for (size_t i = 0; i < key.subkeys.size(); ++i) key.subkey_index.emplace(key.subkeys[i].name, i);
+}
+
+}  // namespace
+
 RegistryKey& RegistryKey::Key(const std::string& path) {
   RegistryKey* key = this;
   size_t start = 0;
@@ -24,15 +46,10 @@ RegistryKey& RegistryKey::Key(const std::string& path) {
     const std::string part = path.substr(start, end - start);
     start = end + 1;
     if (part.empty()) continue;
-    RegistryKey* next = nullptr;
-    for (RegistryKey& subkey : key->subkeys) {
-      if (SameRegistryName(subkey.name, part)) next = &subkey;
-    }
-    if (next == nullptr) {
-      key->subkeys.push_back(RegistryKey{part, {}, {}, false, false});
-      next = &key->subkeys.back();
-    }
-    key = next;
+    if (!IndexCoversSubkeys(*key)) RebuildIndex(*key);
+    const auto [at, added] = key->subkey_index.emplace(part, key->subkeys.size());
+    if (added) key->subkeys.push_back(RegistryKey{part, {}, {}, false, false, {}});
+    key = &key->subkeys[at->second];
   }
   return *key;
 }
@@ -61,6 +78,10 @@ RegistryKey& RegistryKey::SetNumber(const std::string& value_name, uint32_t numb
 }
 
 const RegistryKey* RegistryKey::FindSubkey(const std::string& subkey_name) const {
+  if (IndexCoversSubkeys(*this)) {
+    const auto at = subkey_index.find(subkey_name);
+    return at == subkey_index.end() ? nullptr : &subkeys[at->second];
+  }
   for (const RegistryKey& subkey : subkeys) {
     if (SameRegistryName(subkey.name, subkey_name)) return &subkey;
   }
