@@ -8,9 +8,11 @@
 namespace standin::live {
 namespace {
 
+// Kept by hash, not sorted: a reading of a large machine counts hundreds of
+// thousands of paths, and only FileReadCounts() wants them in order.
 struct ReadCounts {
   std::mutex mutex;
-  std::map<std::string, uint64_t> counts;
+  std::unordered_map<std::string, uint64_t> counts;
 };
 
 ReadCounts& Counts() {
@@ -123,8 +125,10 @@ std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
 }
 
 const std::optional<std::string>& KernelFiles::Read(const std::string& path, size_t limit) {
-  auto it = contents_.find(path);
-  if (it != contents_.end()) return it->second;
+  // One look-up for both the answer kept and the place for a new one (a
+  // reference into the map stays valid while Find fills the other maps).
+  const auto [it, first_read] = contents_.try_emplace(path);
+  if (!first_read) return it->second;
   CountRead(path);
   // One byte more than the limit tells a file that is too long.
   std::optional<std::string> text;
@@ -132,7 +136,8 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
     if (const auto found = Find(path); found && found->kind == NodeKind::File) text = tree_->ReadFile(found->path, limit + 1);
   }
   if (text && text->size() > limit) text.reset();
-  return contents_.emplace(path, std::move(text)).first->second;
+  it->second = std::move(text);
+  return it->second;
 }
 
 std::vector<std::string> KernelFiles::List(const std::string& path) {
@@ -154,7 +159,7 @@ std::optional<SpaceAnswer> KernelFiles::Space(const std::string& path) {
 std::map<std::string, uint64_t> FileReadCounts() {
   ReadCounts& c = Counts();
   std::lock_guard<std::mutex> lock(c.mutex);
-  return c.counts;
+  return std::map<std::string, uint64_t>(c.counts.begin(), c.counts.end());
 }
 
 void ClearFileReadCounts() {
