@@ -29,6 +29,7 @@ bool IsResolvedForm(const std::string& path) {
 }  // namespace
 
 MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind) {
+  last_node_ = nullptr;
   if (nodes_.empty()) nodes_["/"].kind = NodeKind::Folder;
   if (path != "/" && nodes_.find(path) == nodes_.end()) {
     const std::string parent = ParentOf(path);
@@ -43,8 +44,14 @@ MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind
 
 const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   if (!IsResolvedForm(path)) ++unresolved_paths_;
+  // The live source asks what a path is and then reads it: the second
+  // question is answered without hashing the path again.
+  if (last_node_ != nullptr && last_path_ == path) return last_node_;
   const auto it = nodes_.find(path);
-  return it == nodes_.end() ? nullptr : &it->second;
+  if (it == nodes_.end()) return nullptr;
+  last_path_ = path;
+  last_node_ = &it->second;
+  return last_node_;
 }
 
 void MemoryFileTree::AddFolder(const std::string& path) { Put(path, NodeKind::Folder); }

@@ -14,6 +14,12 @@
 
 class MemoryFileTree final : public linux_platform::live::FileTree {
  public:
+  MemoryFileTree() = default;
+  // A copy holds the same nodes; what the original last found is its own.
+  MemoryFileTree(const MemoryFileTree& other)
+      : FileTree(other), nodes_(other.nodes_), bytes_read_(other.bytes_read_), unresolved_paths_(other.unresolved_paths_) {}
+  MemoryFileTree& operator=(const MemoryFileTree&) = delete;
+
   // Each Add* makes the missing folders above `path` and replaces what was
   // at `path`.
   void AddFolder(const std::string& path);
@@ -54,6 +60,8 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   const Node* Find(const std::string& path);
 
   std::unordered_map<std::string, Node> nodes_;
+  std::string last_path_;             // the last path found, and its node
+  const Node* last_node_ = nullptr;   // (a node's place holds until the next Put)
   uint64_t bytes_read_ = 0;
   uint64_t unresolved_paths_ = 0;
 };

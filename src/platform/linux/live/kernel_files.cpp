@@ -114,8 +114,10 @@ std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
 }
 
 const std::optional<std::string>& KernelFiles::Read(const std::string& path, size_t limit) {
-  auto it = contents_.find(path);
-  if (it != contents_.end()) return it->second;
+  // One look-up for both the answer kept and the place for a new one (a
+  // reference into the map stays valid while Find fills the other maps).
+  const auto [it, first_read] = contents_.try_emplace(path);
+  if (!first_read) return it->second;
   CountRead(path);
   // One byte more than the limit tells a file that is too long.
   std::optional<std::string> text;
@@ -123,7 +125,8 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
     if (const auto found = Find(path); found && found->kind == NodeKind::File) text = tree_->ReadFile(found->path, limit + 1);
   }
   if (text && text->size() > limit) text.reset();
-  return contents_.emplace(path, std::move(text)).first->second;
+  it->second = std::move(text);
+  return it->second;
 }
 
 std::vector<std::string> KernelFiles::List(const std::string& path) {
