@@ -13,7 +13,7 @@
 set -euo pipefail
 repo=$(cd "$(dirname "$0")/.." && pwd)
 if [ "$(id -u)" -ne 0 ]; then
-  exec sudo --preserve-env=VELQUOR_DEBIAN_MIRROR,VELQUOR_DEBIAN_SECURITY_MIRROR,VELQUOR_FUZZ_SECONDS "$0" "$@"
+  exec sudo --preserve-env=VELQUOR_DEBIAN_MIRROR,VELQUOR_DEBIAN_SECURITY_MIRROR,VELQUOR_FUZZ_SECONDS,NODE_EXTRA_CA_CERTS "$0" "$@"
 fi
 
 root=${1:-$repo/build/fresh-machine/root}
@@ -166,6 +166,15 @@ deb $mirror bookworm-updates main
 deb $security_mirror bookworm-security main
 EOF
 cp /etc/resolv.conf "$root/etc/resolv.conf"
+# The certificates this machine trusts beyond the usual roots (a network that
+# inspects TLS, say), as node takes them: the npm registry is reached through
+# the same network from inside the root.
+extra_ca=""
+if [ -n "${NODE_EXTRA_CA_CERTS:-}" ] && [ -r "$NODE_EXTRA_CA_CERTS" ]; then
+  mkdir -p "$root/etc/ssl/certs"
+  cp "$NODE_EXTRA_CA_CERTS" "$root/etc/ssl/certs/host-extra-ca.pem"
+  extra_ca=/etc/ssl/certs/host-extra-ca.pem
+fi
 hostname >"$root/etc/hostname"
 printf '127.0.0.1\tlocalhost\n127.0.1.1\t%s\n' "$(hostname)" >"$root/etc/hosts"
 chroot "$root" /usr/sbin/useradd --create-home --shell /bin/bash "$user"
@@ -194,6 +203,7 @@ mount_in_root /dev/shm -t tmpfs -o mode=1777,nosuid,nodev shm
 as_new_user() {
   chroot "$root" /usr/sbin/runuser -u "$user" -- env -i HOME="$home" USER="$user" LOGNAME="$user" \
     SHELL=/bin/bash PATH=/usr/local/bin:/usr/bin:/bin TERM=dumb ${VELQUOR_FUZZ_SECONDS:+VELQUOR_FUZZ_SECONDS=$VELQUOR_FUZZ_SECONDS} \
+    ${extra_ca:+NODE_EXTRA_CA_CERTS=$extra_ca} \
     bash -c "cd ~/libVelquor && $1"
 }
 
