@@ -52,13 +52,13 @@ int main(int argc, char** argv) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--library" && i + 1 < argc) {
-      const std::string spec = argv[++i];
-      const size_t equals = spec.find('=');
+      const std::string named_path = argv[++i];
+      const size_t equals = named_path.find('=');
       if (equals == std::string::npos) {
-        std::fprintf(stderr, "velquor_library_bench: --library NAME=PATH, got %s\n", spec.c_str());
+        std::fprintf(stderr, "velquor_library_bench: --library NAME=PATH, got %s\n", named_path.c_str());
         return 2;
       }
-      libraries.emplace_back(spec.substr(0, equals), spec.substr(equals + 1));
+      libraries.emplace_back(named_path.substr(0, equals), named_path.substr(equals + 1));
     } else if (arg == "--calls" && i + 1 < argc) {
       calls = std::atoi(argv[++i]);
     } else {
