@@ -146,11 +146,13 @@ std::shared_ptr<MemoryFileTree> ManyInterfaces(int count) {
 void ManyInterfacesMac(benchmark::State& state) {
   linux_platform::UseLiveTree(ManyInterfaces(static_cast<int>(state.range(0))));
   test_harness::SetRecording(false);
+  test_harness::SetCountingFileReads(false);
   for (auto _ : state) {
     Mac();
     test_harness::Reset();
   }
   state.SetComplexityN(state.range(0));
+  test_harness::SetCountingFileReads(true);
   test_harness::SetRecording(true);
 }
 

@@ -1,16 +1,8 @@
 #include "memory_file_tree.h"
 
-#include <algorithm>
-#include <string_view>
-
 using linux_platform::live::NodeKind;
 
 namespace {
-
-std::string ParentOf(const std::string& path) {
-  const size_t slash = path.rfind('/');
-  return slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash);
-}
 
 bool IsResolvedForm(const std::string& path) {
   if (path == "/") return true;
@@ -26,32 +18,85 @@ bool IsResolvedForm(const std::string& path) {
   return true;
 }
 
+// Calls `each` with every name of an absolute path, in order ("/a/b" gives
+// "a", "b"); the names between doubled slashes are empty. Stops when
+// `each` answers false.
+template <typename Each>
+bool ForEachName(std::string_view path, Each each) {
+  size_t start = 1;
+  while (start <= path.size()) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    if (!each(path.substr(start, end - start))) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
 }  // namespace
 
+MemoryFileTree::MemoryFileTree() : root_(std::make_unique<Node>()) {}
+MemoryFileTree::MemoryFileTree(const MemoryFileTree& other)
+    : FileTree(other), root_(Copy(*other.root_)), bytes_read_(other.bytes_read_), unresolved_paths_(other.unresolved_paths_) {}
+MemoryFileTree::~MemoryFileTree() = default;
+
+std::unique_ptr<MemoryFileTree::Node> MemoryFileTree::Copy(const Node& node) {
+  auto copy = std::make_unique<Node>();
+  copy->kind = node.kind;
+  copy->content = node.content;
+  copy->text = node.text;
+  copy->names = node.names;
+  copy->children.reserve(node.children.size());
+  for (const auto& [name, child] : node.children) copy->children.emplace(name, Copy(*child));
+  return copy;
+}
+
 MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind) {
-  last_node_ = nullptr;
-  if (nodes_.empty()) nodes_["/"].kind = NodeKind::Folder;
-  if (path != "/" && nodes_.find(path) == nodes_.end()) {
-    const std::string parent = ParentOf(path);
-    if (nodes_.find(parent) == nodes_.end()) Put(parent, NodeKind::Folder);
-    nodes_[parent].names.push_back(path.substr(path.rfind('/') + 1));
+  last_folder_ = nullptr;
+  Node* node = root_.get();
+  if (path.size() > 1) {
+    ForEachName(path, [&](std::string_view name) {
+      if (node->kind != NodeKind::Folder) *node = Node{};  // a folder on the way
+      auto [it, made] = node->children.try_emplace(std::string(name));
+      if (made) {
+        it->second = std::make_unique<Node>();
+        node->names.push_back(it->first);
+      }
+      node = it->second.get();
+      return true;
+    });
   }
-  Node& node = nodes_[path];
-  if (node.kind != kind || kind != NodeKind::Folder) node = Node{kind, Content::Plain, {}, node.names};
-  if (kind != NodeKind::Folder) node.names.clear();
+  if (node->kind != kind || kind != NodeKind::Folder) *node = Node{kind, Content::Plain, {}, {}, {}};
+  return *node;
+}
+
+const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path) {
+  if (last_folder_ != nullptr && path == last_folder_path_) return last_folder_;
+  const Node* node = root_.get();
+  if (!path.empty()) {
+    const bool found = ForEachName(path, [&](std::string_view name) {
+      if (node->kind != NodeKind::Folder) return false;
+      const auto it = node->children.find(std::string(name));
+      if (it == node->children.end()) return false;
+      node = it->second.get();
+      return true;
+    });
+    if (!found || node->kind != NodeKind::Folder) return nullptr;
+  }
+  last_folder_path_.assign(path);
+  last_folder_ = node;
   return node;
 }
 
 const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   if (!IsResolvedForm(path)) ++unresolved_paths_;
-  // The live source asks what a path is and then reads it: the second
-  // question is answered without hashing the path again.
-  if (last_node_ != nullptr && last_path_ == path) return last_node_;
-  const auto it = nodes_.find(path);
-  if (it == nodes_.end()) return nullptr;
-  last_path_ = path;
-  last_node_ = &it->second;
-  return last_node_;
+  if (path.empty() || path[0] != '/') return nullptr;
+  if (path == "/") return root_.get();
+  const size_t slash = path.rfind('/');
+  const Node* folder = FindFolder(std::string_view(path).substr(0, slash));
+  if (folder == nullptr) return nullptr;
+  const auto it = folder->children.find(path.substr(slash + 1));
+  return it == folder->children.end() ? nullptr : it->second.get();
 }
 
 void MemoryFileTree::AddFolder(const std::string& path) { Put(path, NodeKind::Folder); }

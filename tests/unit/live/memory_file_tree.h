@@ -3,10 +3,17 @@
 // (links out of the root, loops, FIFOs, files whose reads fail or never
 // end), the fuzzer builds one per input, and the benchmarks build trees of
 // any size without writing them to disk.
+//
+// It is held as folders of nodes, as a filesystem holds it: a path is found
+// name by name from the root, and the folder of the last path found is
+// kept, because the live source asks about several names in one folder in
+// a row (an interface's ifindex, type, flags and address).
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -14,14 +21,15 @@
 
 class MemoryFileTree final : public linux_platform::live::FileTree {
  public:
-  MemoryFileTree() = default;
+  MemoryFileTree();
   // A copy holds the same nodes; what the original last found is its own.
-  MemoryFileTree(const MemoryFileTree& other)
-      : FileTree(other), nodes_(other.nodes_), bytes_read_(other.bytes_read_), unresolved_paths_(other.unresolved_paths_) {}
+  MemoryFileTree(const MemoryFileTree& other);
   MemoryFileTree& operator=(const MemoryFileTree&) = delete;
+  ~MemoryFileTree() override;
 
   // Each Add* makes the missing folders above `path` and replaces what was
-  // at `path`.
+  // at `path` (a folder replaced by anything else loses what it held).
+  // Anything other than a folder on the way becomes a folder.
   void AddFolder(const std::string& path);
   void AddFile(const std::string& path, std::string contents);
   void AddLink(const std::string& path, std::string target);
@@ -51,17 +59,22 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
  private:
   enum class Content { Plain, Failing, Endless };
   struct Node {
-    linux_platform::live::NodeKind kind = linux_platform::live::NodeKind::Missing;
+    linux_platform::live::NodeKind kind = linux_platform::live::NodeKind::Folder;
     Content content = Content::Plain;
-    std::string text;  // a file's contents or a link's target
-    std::vector<std::string> names;  // a folder's entries
+    std::string text;                 // a file's contents or a link's target
+    std::vector<std::string> names;   // a folder's entries, in the order they were made
+    std::unordered_map<std::string, std::unique_ptr<Node>> children;
   };
+  static std::unique_ptr<Node> Copy(const Node& node);
   Node& Put(const std::string& path, linux_platform::live::NodeKind kind);
+  // The folder `path` names, walked name by name from the root; nothing
+  // when a name on the way is missing or not a folder.
+  const Node* FindFolder(std::string_view path);
   const Node* Find(const std::string& path);
 
-  std::unordered_map<std::string, Node> nodes_;
-  std::string last_path_;             // the last path found, and its node
-  const Node* last_node_ = nullptr;   // (a node's place holds until the next Put)
+  std::unique_ptr<Node> root_;
+  std::string last_folder_path_;          // the folder of the last path found,
+  const Node* last_folder_ = nullptr;     // which holds until the next Put
   uint64_t bytes_read_ = 0;
   uint64_t unresolved_paths_ = 0;
 };

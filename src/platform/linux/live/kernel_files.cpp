@@ -52,33 +52,44 @@ std::optional<KernelFiles::Found> KernelFiles::Walk(std::string current, const s
       kind = NodeKind::Folder;
       continue;
     }
-    std::string next = current + "/" + part;
+    const size_t folder_length = current.size();
+    current.append("/").append(part);
     // The folders on the way are shared by many paths; the last name is
     // asked about once.
-    kind = pending.empty() ? tree_->Kind(next) : KindOnTheWay(next);
+    kind = pending.empty() ? tree_->Kind(current) : KindOnTheWay(current);
     if (kind == NodeKind::Link) {
       if (--links_left < 0) return std::nullopt;  // a loop, as ELOOP
-      const auto target = tree_->LinkTarget(next);
+      const auto target = tree_->LinkTarget(current);
       if (!target || target->empty()) return std::nullopt;
-      if ((*target)[0] == '/') current.clear();  // an absolute link starts again at the tree's root
+      // A link to an absolute path starts again at the tree's root.
+      current.resize((*target)[0] == '/' ? 0 : folder_length);
       PushComponents(*target, pending);
       kind = NodeKind::Folder;
       continue;
     }
     if (kind == NodeKind::Missing) return std::nullopt;
     if (kind != NodeKind::Folder && !pending.empty()) return std::nullopt;  // as ENOTDIR
-    current = std::move(next);
   }
-  return Found{current.empty() ? std::string("/") : current, kind};
+  if (current.empty()) current = "/";
+  return Found{std::move(current), kind};
 }
 
-const std::optional<std::string>& KernelFiles::Folder(const std::string& path) {
-  const auto it = folders_.find(path);
-  if (it != folders_.end()) return it->second;
-  std::string key = path;  // `path` may be folder_key_, which Find reuses
-  std::optional<std::string> folder;
-  if (auto found = Find(key); found && found->kind == NodeKind::Folder) folder = std::move(found->path);
-  return folders_.emplace(std::move(key), std::move(folder)).first->second;
+KernelFiles::FolderMemo& KernelFiles::MemoOf(std::string_view folder) {
+  if (last_folder_ != nullptr && folder == last_folder_key_) return *last_folder_;
+  last_folder_key_.assign(folder);
+  last_folder_ = &folders_[last_folder_key_];
+  return *last_folder_;
+}
+
+const std::optional<std::string>& KernelFiles::Folder(std::string_view path) {
+  FolderMemo& memo = MemoOf(path);
+  if (!memo.resolved) {
+    memo.resolved = true;
+    // Resolving asks about the folders above, which moves the last folder
+    // kept, never a memo.
+    if (auto found = Find(std::string(path)); found && found->kind == NodeKind::Folder) memo.canonical = std::move(found->path);
+  }
+  return memo.canonical;
 }
 
 std::optional<KernelFiles::Found> KernelFiles::Find(const std::string& path) {
@@ -87,24 +98,21 @@ std::optional<KernelFiles::Found> KernelFiles::Find(const std::string& path) {
   while (end > 1 && path[end - 1] == '/') --end;
   if (end <= 1) return Found{"/", NodeKind::Folder};
   const size_t slash = path.rfind('/', end - 1);
-  std::string from;
+  std::string_view from;
   if (slash > 0) {
-    folder_key_.assign(path, 0, slash);
-    const std::optional<std::string>& folder = Folder(folder_key_);
+    const std::optional<std::string>& folder = Folder(std::string_view(path).substr(0, slash));
     if (!folder) return std::nullopt;
     if (*folder != "/") from = *folder;
   }
   const std::string_view name(path.data() + slash + 1, end - slash - 1);
   if (name != "." && name != "..") {
     // Most names are a file or folder in a folder already resolved.
-    std::string next = std::move(from);
-    next.append("/").append(name);
-    const NodeKind kind = tree_->Kind(next);
+    next_.assign(from).append("/").append(name);
+    const NodeKind kind = tree_->Kind(next_);
     if (kind == NodeKind::Missing) return std::nullopt;
-    if (kind != NodeKind::Link) return Found{std::move(next), kind};
-    from = next.substr(0, next.size() - name.size() - 1);
+    if (kind != NodeKind::Link) return Found{next_, kind};
   }
-  return Walk(std::move(from), std::string(name));
+  return Walk(std::string(from), std::string(name));
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
@@ -114,9 +122,14 @@ std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
 }
 
 const std::optional<std::string>& KernelFiles::Read(const std::string& path, size_t limit) {
-  // One look-up for both the answer kept and the place for a new one (a
-  // reference into the map stays valid while Find fills the other maps).
-  const auto [it, first_read] = contents_.try_emplace(path);
+  // Kept by folder and name, the path split at its last slash. A reference
+  // into a memo stays valid while Find fills the other memos.
+  // A path without a slash leads nowhere; its memo is one no absolute
+  // path's folder can be.
+  const size_t slash = path.rfind('/');
+  const std::string_view folder = slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash);
+  FolderMemo& memo = MemoOf(folder);
+  const auto [it, first_read] = memo.contents.try_emplace(slash == std::string::npos ? path : path.substr(slash + 1));
   if (!first_read) return it->second;
   CountRead(path);
   // One byte more than the limit tells a file that is too long.

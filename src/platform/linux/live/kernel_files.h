@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "live/file_tree.h"
@@ -53,18 +54,30 @@ class KernelFiles {
     std::string path;  // canonical
     NodeKind kind;     // never a link
   };
+  // What is known of one folder path as asked for: where it leads, once
+  // asked, and the contents of the files read in it, by name. Reads come
+  // folder by folder (an interface's files, then its device's), so the
+  // folder of the last question is kept and most questions cost one
+  // look-up among a few names.
+  struct FolderMemo {
+    bool resolved = false;
+    std::optional<std::string> canonical;
+    std::unordered_map<std::string, std::optional<std::string>> contents;
+  };
+  FolderMemo& MemoOf(std::string_view folder);
   // What `path` names; its folder part is resolved once for every name
   // asked for in that folder.
   std::optional<Found> Find(const std::string& path);
-  const std::optional<std::string>& Folder(const std::string& path);
+  const std::optional<std::string>& Folder(std::string_view path);
   // `path` walked down from the canonical folder `from` ("" for the root).
   std::optional<Found> Walk(std::string from, const std::string& path);
   NodeKind KindOnTheWay(const std::string& canonical);
 
   std::shared_ptr<FileTree> tree_;
-  std::unordered_map<std::string, std::optional<std::string>> contents_;  // by the path asked for
-  std::unordered_map<std::string, std::optional<std::string>> folders_;   // by the path asked for
-  std::string folder_key_;  // Find's look-up key, kept to spare an allocation a file
+  std::unordered_map<std::string, FolderMemo> folders_;  // by the folder path asked for
+  std::string last_folder_key_;
+  FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
+  std::string next_;  // Find's scratch path, kept to spare an allocation a file
   std::unordered_map<std::string, NodeKind> kinds_;  // of the names met on the way, by canonical path
 };
 
