@@ -10,8 +10,6 @@
 // SATA desktop with a PCI ids list of the real one's size (1.3 MB, the
 // desktop's vendors where the real list has them), built at start: what
 // the report pays for its names, and that the MAC address pays nothing.
-// ManyInterfacesMac is one HD_GetMACAddr over 1,000 to 100,000 interfaces
-// held in memory.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,7 +19,6 @@
 #include <memory>
 #include <string>
 
-#include "live/memory_file_tree.h"
 #include "test_harness/control.h"
 #include "live/live.h"
 #include "velquor.h"
@@ -119,46 +116,7 @@ std::string FullIdsTree() {
 
 const std::string kFullIds = FullIdsTree();
 
-// A machine of `count` wireless interfaces, each on a PCI function of its
-// own, held in memory: the MAC selection asks the registry about every
-// one of them (a wireless adapter does not end the walk), so the cost of
-// each question among `count` keys shows.
-std::shared_ptr<MemoryFileTree> ManyInterfaces(int count) {
-  auto tree = std::make_shared<MemoryFileTree>();
-  for (int i = 0; i < count; ++i) {
-    char function[32], name[16], address[32];
-    std::snprintf(function, sizeof function, "%04x:%02x:%02x.%x", i >> 16, (i >> 8) & 0xFF, (i >> 3) & 0x1F, i & 7);
-    std::snprintf(name, sizeof name, "wlan%d", i);
-    std::snprintf(address, sizeof address, "02:00:00:%02x:%02x:%02x\n", (i >> 16) & 0xFF, (i >> 8) & 0xFF, i & 0xFF);
-    const std::string device = std::string("/sys/devices/pci0000:00/") + function;
-    const std::string net = device + "/net/" + name;
-    tree->AddLink(std::string("/sys/class/net/") + name, "../../devices/pci0000:00/" + std::string(function) + "/net/" + name);
-    tree->AddLink(net + "/device", "../../../" + std::string(function));
-    tree->AddLink(net + "/phy80211", "../../ieee80211/phy0");
-    tree->AddFolder(device + "/ieee80211/phy0");
-    tree->AddFile(net + "/ifindex", std::to_string(i + 2) + "\n");
-    tree->AddFile(net + "/type", "1\n");
-    tree->AddFile(net + "/address", address);
-  }
-  return tree;
-}
-
-void ManyInterfacesMac(benchmark::State& state) {
-  linux_platform::UseLiveTree(ManyInterfaces(static_cast<int>(state.range(0))));
-  test_harness::SetRecording(false);
-  test_harness::SetCountingFileReads(false);
-  for (auto _ : state) {
-    Mac();
-    test_harness::Reset();
-  }
-  state.SetComplexityN(state.range(0));
-  test_harness::SetCountingFileReads(true);
-  test_harness::SetRecording(true);
-}
-
 }  // namespace
-
-BENCHMARK(ManyInterfacesMac)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_CAPTURE(LiveCall, HD_Velquor/live, std::string("/"), Signature)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(LiveCall, HD_GetHDSerial/live, std::string("/"), Serial)->Unit(benchmark::kMicrosecond);

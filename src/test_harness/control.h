@@ -75,9 +75,5 @@ void Reset();
 // since the counts were last cleared.
 std::map<std::string, uint64_t> LiveFileReads();
 void ClearLiveFileReads();
-// Counting is on until turned off: a benchmark of the live source's own
-// cost over a huge tree turns it off (a count per path would cost more than
-// the read).
-void SetCountingFileReads(bool on);
 
 }  // namespace test_harness

@@ -17,13 +17,13 @@ void CountRead(const std::string& path) {
 
 // The names of a path's components, last first (the order Walk takes them
 // from the back), without the empty ones that doubled slashes make.
-void PushComponents(const std::string& path, std::vector<std::string>& pending) {
+void PushComponents(std::string_view path, std::vector<std::string>& pending) {
   size_t end = path.size();
   while (end > 0) {
     const size_t slash = path.rfind('/', end - 1);
-    const size_t start = slash == std::string::npos ? 0 : slash + 1;
-    if (end > start) pending.push_back(path.substr(start, end - start));
-    if (slash == std::string::npos) break;
+    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    if (end > start) pending.emplace_back(path.substr(start, end - start));
+    if (slash == std::string_view::npos) break;
     end = slash;
   }
 }
@@ -33,12 +33,13 @@ void PushComponents(const std::string& path, std::vector<std::string>& pending) 
 KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree) : tree_(std::move(tree)) {}
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
-  const auto it = kinds_.find(canonical);
-  if (it != kinds_.end()) return it->second;
-  return kinds_.emplace(canonical, tree_->Kind(canonical)).first->second;
+  key_.assign(canonical);
+  const auto [it, first] = kinds_.try_emplace(key_, NodeKind::Missing);
+  if (first) it->second = tree_->Kind(canonical);
+  return it->second;
 }
 
-std::optional<KernelFiles::Found> KernelFiles::Walk(std::string current, const std::string& path) {
+std::optional<NodeKind> KernelFiles::Walk(std::string current, std::string_view path) {
   std::vector<std::string> pending;
   PushComponents(path, pending);
   int links_left = kMaxLinks;
@@ -71,13 +72,14 @@ std::optional<KernelFiles::Found> KernelFiles::Walk(std::string current, const s
     if (kind != NodeKind::Folder && !pending.empty()) return std::nullopt;  // as ENOTDIR
   }
   if (current.empty()) current = "/";
-  return Found{std::move(current), kind};
+  found_ = std::move(current);
+  return kind;
 }
 
 KernelFiles::FolderMemo& KernelFiles::MemoOf(std::string_view folder) {
   if (last_folder_ != nullptr && folder == last_folder_key_) return *last_folder_;
   last_folder_key_.assign(folder);
-  last_folder_ = &folders_[last_folder_key_];
+  last_folder_ = &folders_.try_emplace(last_folder_key_).first->second;
   return *last_folder_;
 }
 
@@ -87,55 +89,58 @@ const std::optional<std::string>& KernelFiles::Folder(std::string_view path) {
     memo.resolved = true;
     // Resolving asks about the folders above, which moves the last folder
     // kept, never a memo.
-    if (auto found = Find(std::string(path)); found && found->kind == NodeKind::Folder) memo.canonical = std::move(found->path);
+    if (Find(path) == NodeKind::Folder) memo.canonical = found_;
   }
   return memo.canonical;
 }
 
-std::optional<KernelFiles::Found> KernelFiles::Find(const std::string& path) {
+std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
   if (path.empty() || path[0] != '/' || path.size() > PATH_MAX) return std::nullopt;
   size_t end = path.size();
   while (end > 1 && path[end - 1] == '/') --end;
-  if (end <= 1) return Found{"/", NodeKind::Folder};
+  if (end <= 1) {
+    found_ = "/";
+    return NodeKind::Folder;
+  }
   const size_t slash = path.rfind('/', end - 1);
   std::string_view from;
   if (slash > 0) {
-    const std::optional<std::string>& folder = Folder(std::string_view(path).substr(0, slash));
+    const std::optional<std::string>& folder = Folder(path.substr(0, slash));
     if (!folder) return std::nullopt;
     if (*folder != "/") from = *folder;
   }
-  const std::string_view name(path.data() + slash + 1, end - slash - 1);
+  const std::string_view name = path.substr(slash + 1, end - slash - 1);
   if (name != "." && name != "..") {
     // Most names are a file or folder in a folder already resolved.
-    next_.assign(from).append("/").append(name);
-    const NodeKind kind = tree_->Kind(next_);
+    found_.assign(from).append("/").append(name);
+    const NodeKind kind = tree_->Kind(found_);
     if (kind == NodeKind::Missing) return std::nullopt;
-    if (kind != NodeKind::Link) return Found{next_, kind};
+    if (kind != NodeKind::Link) return kind;
   }
-  return Walk(std::string(from), std::string(name));
+  return Walk(std::string(from), name);
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
-  auto found = Find(path);
-  if (!found) return std::nullopt;
-  return std::move(found->path);
+  if (!Find(path)) return std::nullopt;
+  return found_;
 }
 
 const std::optional<std::string>& KernelFiles::Read(const std::string& path, size_t limit) {
   // Kept by folder and name, the path split at its last slash. A reference
-  // into a memo stays valid while Find fills the other memos.
-  // A path without a slash leads nowhere; its memo is one no absolute
-  // path's folder can be.
+  // into a memo stays valid while Find fills the other memos. A path
+  // without a slash leads nowhere; its memo is one no absolute path's
+  // folder can be.
   const size_t slash = path.rfind('/');
   const std::string_view folder = slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash);
   FolderMemo& memo = MemoOf(folder);
-  const auto [it, first_read] = memo.contents.try_emplace(slash == std::string::npos ? path : path.substr(slash + 1));
+  key_.assign(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
+  const auto [it, first_read] = memo.contents.try_emplace(key_);
   if (!first_read) return it->second;
   CountRead(path);
   // One byte more than the limit tells a file that is too long.
   std::optional<std::string> text;
   if (!tree_->ReadResolvingInside(path, limit + 1, text)) {
-    if (const auto found = Find(path); found && found->kind == NodeKind::File) text = tree_->ReadFile(found->path, limit + 1);
+    if (Find(path) == NodeKind::File) text = tree_->ReadFile(found_, limit + 1);
   }
   if (text && text->size() > limit) text.reset();
   it->second = std::move(text);
@@ -143,9 +148,8 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
 }
 
 std::vector<std::string> KernelFiles::List(const std::string& path) {
-  const auto found = Find(path);
-  if (!found || found->kind != NodeKind::Folder) return {};
-  std::vector<std::string> names = tree_->Names(found->path).value_or(std::vector<std::string>{});
+  if (Find(path) != NodeKind::Folder) return {};
+  std::vector<std::string> names = tree_->Names(found_).value_or(std::vector<std::string>{});
   std::sort(names.begin(), names.end());
   return names;
 }

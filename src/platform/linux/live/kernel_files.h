@@ -15,6 +15,7 @@
 #include <map>
 #include <unordered_map>
 #include <memory>
+#include <memory_resource>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -50,35 +51,42 @@ class KernelFiles {
   static constexpr int kMaxLinks = 40;
 
  private:
-  struct Found {
-    std::string path;  // canonical
-    NodeKind kind;     // never a link
-  };
   // What is known of one folder path as asked for: where it leads, once
   // asked, and the contents of the files read in it, by name. Reads come
   // folder by folder (an interface's files, then its device's), so the
   // folder of the last question is kept and most questions cost one
   // look-up among a few names.
+  //
+  // Everything the memos hold but the files' contents lives in one arena
+  // that goes in one piece with the snapshot: a machine of 100,000
+  // interfaces leaves a million names and paths, each of which would
+  // otherwise be freed on its own.
   struct FolderMemo {
+    using allocator_type = std::pmr::polymorphic_allocator<char>;
+    explicit FolderMemo(const allocator_type& arena) : canonical(), contents(arena) {}
+    FolderMemo(FolderMemo&& other, const allocator_type& arena)
+        : resolved(other.resolved), canonical(std::move(other.canonical)), contents(std::move(other.contents), arena) {}
     bool resolved = false;
     std::optional<std::string> canonical;
-    std::unordered_map<std::string, std::optional<std::string>> contents;
+    std::pmr::unordered_map<std::pmr::string, std::optional<std::string>> contents;
   };
   FolderMemo& MemoOf(std::string_view folder);
-  // What `path` names; its folder part is resolved once for every name
-  // asked for in that folder.
-  std::optional<Found> Find(const std::string& path);
+  // What `path` names, with its canonical path left in found_; its folder
+  // part is resolved once for every name asked for in that folder.
+  std::optional<NodeKind> Find(std::string_view path);
   const std::optional<std::string>& Folder(std::string_view path);
-  // `path` walked down from the canonical folder `from` ("" for the root).
-  std::optional<Found> Walk(std::string from, const std::string& path);
+  // `path` walked down from the canonical folder `current` ("" for the root).
+  std::optional<NodeKind> Walk(std::string current, std::string_view path);
   NodeKind KindOnTheWay(const std::string& canonical);
 
+  std::pmr::monotonic_buffer_resource arena_;  // first made, last gone
   std::shared_ptr<FileTree> tree_;
-  std::unordered_map<std::string, FolderMemo> folders_;  // by the folder path asked for
-  std::string last_folder_key_;
+  std::pmr::unordered_map<std::pmr::string, FolderMemo> folders_{&arena_};  // by the folder path asked for
+  std::pmr::string last_folder_key_{&arena_};
   FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
-  std::string next_;  // Find's scratch path, kept to spare an allocation a file
-  std::unordered_map<std::string, NodeKind> kinds_;  // of the names met on the way, by canonical path
+  std::pmr::string key_{&arena_};      // the look-up key of a name or a kind
+  std::string found_;  // the canonical path Find found, kept to spare an allocation a file
+  std::pmr::unordered_map<std::pmr::string, NodeKind> kinds_{&arena_};  // of the names met on the way, by canonical path
 };
 
 }  // namespace linux_platform::live

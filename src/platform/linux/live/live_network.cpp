@@ -104,11 +104,13 @@ void ClassifyDevice(KernelFiles& files, const std::string& device_path, bool wit
     }
     if (IsPciAddress(parts[i])) {
       facts.bus = DeviceBus::Pci;
-      const auto vendor = IdNumber(files, dir + "/vendor");
-      const auto device = IdNumber(files, dir + "/device");
-      const auto sub_vendor = IdNumber(files, dir + "/subsystem_vendor");
-      const auto sub_device = IdNumber(files, dir + "/subsystem_device");
-      const auto revision = IdNumber(files, dir + "/revision");
+      std::string path;
+      const auto read_id = [&](const char* name) { return IdNumber(files, path.assign(dir).append(name)); };
+      const auto vendor = read_id("/vendor");
+      const auto device = read_id("/device");
+      const auto sub_vendor = read_id("/subsystem_vendor");
+      const auto sub_device = read_id("/subsystem_device");
+      const auto revision = read_id("/revision");
       char id[96];
       if (with_names && vendor && device) {
         if (auto name = PciDeviceName(files, *vendor, *device)) facts.description = std::move(*name);
@@ -149,22 +151,26 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     InterfaceFacts facts;
   };
   std::vector<Found> found;
-  for (const std::string& name : files.List("/sys/class/net")) {
+  const std::vector<std::string> names = files.List("/sys/class/net");
+  found.reserve(names.size());
+  std::string path;  // one buffer for the paths of every interface's files
+  for (const std::string& name : names) {
     const std::string dir = "/sys/class/net/" + name;
+    const auto at = [&](const char* leaf) -> const std::string& { return path.assign(dir).append(leaf); };
     InterfaceFacts facts;
     facts.name = name;
-    const auto& ifindex = files.Read(dir + "/ifindex");
+    const auto& ifindex = files.Read(at("/ifindex"));
     const auto index = ifindex ? ParseNumber(*ifindex) : std::nullopt;
     if (!index || *index > UINT32_MAX) continue;  // not an interface (bonding_masters, say)
     facts.ifindex = static_cast<uint32_t>(*index);
-    if (const auto& type = files.Read(dir + "/type")) {
+    if (const auto& type = files.Read(at("/type"))) {
       if (const auto value = ParseNumber(*type); value && *value <= UINT32_MAX) {
         facts.hardware_type = static_cast<uint32_t>(*value);
       }
     }
     if (name == "lo" || facts.hardware_type == kArphrdLoopback) continue;
     // Windows lists no disabled adapter. Without the flags, the interface stays.
-    const auto& flags_text = files.Read(dir + "/flags");
+    const auto& flags_text = files.Read(at("/flags"));
     const uint64_t flags = flags_text ? ParseNumber(*flags_text).value_or(kIffUp) : kIffUp;
     if ((flags & kIffUp) == 0) continue;
     const std::optional<LinkFacts> link = queries.Link(name, facts.ifindex);
@@ -174,7 +180,7 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     // The kernel writes an empty line for an interface without a hardware
     // address (a tunnel). An address that cannot be read, or is not one,
     // leaves the adapter out: listed, its MAC would read as zeros.
-    const auto& address = files.Read(dir + "/address");
+    const auto& address = files.Read(at("/address"));
     if (!address) continue;
     if (auto bytes = ParseHardwareAddress(*address)) {
       facts.address = std::move(*bytes);
@@ -185,13 +191,13 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     // every device's that its driver read from the hardware.
     std::optional<std::vector<uint8_t>> permanent;
     if ((flags & kIffSlave) != 0) {
-      if (const auto& slave = files.Read(dir + "/bonding_slave/perm_hwaddr")) permanent = ParseHardwareAddress(*slave);
+      if (const auto& slave = files.Read(at("/bonding_slave/perm_hwaddr"))) permanent = ParseHardwareAddress(*slave);
     }
     if (!permanent && link && !link->permanent_address.empty()) permanent = link->permanent_address;
     if (permanent && permanent->size() == facts.address.size()) facts.address = std::move(*permanent);
-    facts.wireless = files.Exists(dir + "/wireless") || files.Exists(dir + "/phy80211");
+    facts.wireless = files.Exists(at("/wireless")) || files.Exists(at("/phy80211"));
     std::string device_path;
-    if (const auto device = files.Resolve(dir + "/device")) {
+    if (const auto device = files.Resolve(at("/device"))) {
       device_path = *device;
       ClassifyDevice(files, device_path, with_names, facts);
     }
@@ -209,6 +215,7 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     return key(a) < key(b);
   });
   std::vector<InterfaceFacts> interfaces;
+  interfaces.reserve(found.size());
   uint32_t software_number = 0;
   for (Found& f : found) {
     InterfaceFacts& facts = f.facts;
