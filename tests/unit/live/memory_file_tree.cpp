@@ -53,6 +53,7 @@ std::unique_ptr<MemoryFileTree::Node> MemoryFileTree::Copy(const Node& node) {
 
 MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind) {
   last_folder_ = nullptr;
+  last_node_ = nullptr;
   Node* node = root_.get();
   if (path.size() > 1) {
     ForEachName(path, [&](std::string_view name) {
@@ -92,11 +93,15 @@ const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   if (!IsResolvedForm(path)) ++unresolved_paths_;
   if (path.empty() || path[0] != '/') return nullptr;
   if (path == "/") return root_.get();
+  if (last_node_ != nullptr && path == last_path_) return last_node_;
   const size_t slash = path.rfind('/');
   const Node* folder = FindFolder(std::string_view(path).substr(0, slash));
   if (folder == nullptr) return nullptr;
   const auto it = folder->children.find(path.substr(slash + 1));
-  return it == folder->children.end() ? nullptr : it->second.get();
+  if (it == folder->children.end()) return nullptr;
+  last_path_ = path;
+  last_node_ = it->second.get();
+  return last_node_;
 }
 
 void MemoryFileTree::AddFolder(const std::string& path) { Put(path, NodeKind::Folder); }

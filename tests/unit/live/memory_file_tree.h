@@ -75,6 +75,8 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   std::unique_ptr<Node> root_;
   std::string last_folder_path_;          // the folder of the last path found,
   const Node* last_folder_ = nullptr;     // which holds until the next Put
+  std::string last_path_;                 // the last path found: the live source
+  const Node* last_node_ = nullptr;       // asks what it is, then reads it
   uint64_t bytes_read_ = 0;
   uint64_t unresolved_paths_ = 0;
 };

@@ -33,16 +33,23 @@ void PushComponents(std::string_view path, std::vector<std::string>& pending) {
 KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree) : tree_(std::move(tree)) {}
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
-  key_.assign(canonical);
-  const auto [it, first] = kinds_.try_emplace(key_, NodeKind::Missing);
-  if (first) it->second = tree_->Kind(canonical);
-  return it->second;
+  KindSeen* oldest = &kinds_seen_[0];
+  for (KindSeen& seen : kinds_seen_) {
+    if (seen.used != 0 && seen.path == canonical) {
+      seen.used = ++kind_clock_;
+      return seen.kind;
+    }
+    if (seen.used < oldest->used) oldest = &seen;
+  }
+  oldest->path = canonical;
+  oldest->kind = tree_->Kind(canonical);
+  oldest->used = ++kind_clock_;
+  return oldest->kind;
 }
 
-std::optional<NodeKind> KernelFiles::Walk(std::string current, std::string_view path) {
+std::optional<NodeKind> KernelFiles::Walk(std::string current, std::string_view path, int links_left) {
   std::vector<std::string> pending;
   PushComponents(path, pending);
-  int links_left = kMaxLinks;
   NodeKind kind = NodeKind::Folder;
   while (!pending.empty()) {
     const std::string part = std::move(pending.back());
@@ -116,8 +123,12 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
     const NodeKind kind = tree_->Kind(found_);
     if (kind == NodeKind::Missing) return std::nullopt;
     if (kind != NodeKind::Link) return kind;
+    // A link: the walk starts from where it leads.
+    const auto target = tree_->LinkTarget(found_);
+    if (!target || target->empty()) return std::nullopt;
+    return Walk((*target)[0] == '/' ? std::string() : std::string(from), *target, kMaxLinks - 1);
   }
-  return Walk(std::string(from), name);
+  return Walk(std::string(from), name, kMaxLinks);
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {

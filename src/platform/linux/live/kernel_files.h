@@ -11,6 +11,7 @@
 // than its limit) is absent.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -75,8 +76,9 @@ class KernelFiles {
   // part is resolved once for every name asked for in that folder.
   std::optional<NodeKind> Find(std::string_view path);
   const std::optional<std::string>& Folder(std::string_view path);
-  // `path` walked down from the canonical folder `current` ("" for the root).
-  std::optional<NodeKind> Walk(std::string current, std::string_view path);
+  // `path` walked down from the canonical folder `current` ("" for the
+  // root), following at most `links_left` more links.
+  std::optional<NodeKind> Walk(std::string current, std::string_view path, int links_left);
   NodeKind KindOnTheWay(const std::string& canonical);
 
   std::pmr::monotonic_buffer_resource arena_;  // first made, last gone
@@ -86,7 +88,17 @@ class KernelFiles {
   FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
   std::pmr::string key_{&arena_};      // the look-up key of a name or a kind
   std::string found_;  // the canonical path Find found, kept to spare an allocation a file
-  std::pmr::unordered_map<std::pmr::string, NodeKind> kinds_{&arena_};  // of the names met on the way, by canonical path
+  // The kinds of the last names met on the way to others, by canonical
+  // path, the least recently used one replaced: the folders that many
+  // paths share (/sys/devices/pci0000:00) stay, and a machine of many
+  // devices does not grow a kind per folder.
+  struct KindSeen {
+    std::string path;
+    NodeKind kind = NodeKind::Missing;
+    uint64_t used = 0;  // 0: empty
+  };
+  std::array<KindSeen, 32> kinds_seen_;
+  uint64_t kind_clock_ = 0;
 };
 
 }  // namespace linux_platform::live

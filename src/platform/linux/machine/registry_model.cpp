@@ -1,17 +1,25 @@
 // The registry tree of the modeled machine: building it and finding in it.
 #include <algorithm>
-#include <cctype>
 
 #include "machine/machine_network.h"
 
 namespace linux_platform {
 
+namespace {
+
+// ASCII letters folded, whatever locale the host set: the registry's case
+// rule does not follow the C library's locale.
+unsigned char Folded(char c) {
+  const auto u = static_cast<unsigned char>(c);
+  return u >= 'A' && u <= 'Z' ? static_cast<unsigned char>(u - 'A' + 'a') : u;
+}
+
+}  // namespace
+
 bool SameRegistryName(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
   for (size_t i = 0; i < a.size(); ++i) {
-    if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
+    if (Folded(a[i]) != Folded(b[i])) return false;
   }
   return true;
 }
@@ -19,7 +27,7 @@ bool SameRegistryName(const std::string& a, const std::string& b) {
 size_t RegistryNameHash::operator()(const std::string& name) const {
   uint64_t hash = 14695981039346656037ull;  // FNV-1a
   for (char c : name) {
-    hash ^= static_cast<uint64_t>(std::tolower(static_cast<unsigned char>(c)));
+    hash ^= Folded(c);
     hash *= 1099511628211ull;
   }
   return static_cast<size_t>(hash);
