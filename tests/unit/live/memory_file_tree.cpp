@@ -7,13 +7,13 @@ namespace {
 bool IsResolvedForm(const std::string& path) {
   if (path == "/") return true;
   if (path.empty() || path[0] != '/' || path.back() == '/') return false;
-  size_t start = 1;
-  while (start <= path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    const std::string_view part(path.data() + start, end - start);
-    if (part.empty() || part == "." || part == "..") return false;
-    start = end + 1;
+  // No empty, "." or ".." name between two slashes.
+  const size_t size = path.size();
+  for (size_t slash = 0; slash < size; slash = path.find('/', slash + 1)) {
+    const size_t left = size - slash - 1;
+    const char* name = path.data() + slash + 1;
+    if (left == 0 || name[0] == '/') return false;
+    if (name[0] == '.' && (left == 1 || name[1] == '/' || (name[1] == '.' && (left == 2 || name[2] == '/')))) return false;
   }
   return true;
 }

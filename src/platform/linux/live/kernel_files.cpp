@@ -28,6 +28,8 @@ void PushComponents(std::string_view path, std::vector<std::string>& pending) {
   }
 }
 
+bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; }
+
 }  // namespace
 
 KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree) : tree_(std::move(tree)) {}
@@ -49,14 +51,15 @@ NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
 
 std::optional<NodeKind> KernelFiles::Walk(std::string current, std::string_view path, int links_left) {
   std::vector<std::string> pending;
+  pending.reserve(16);  // a sysfs link's components
   PushComponents(path, pending);
   NodeKind kind = NodeKind::Folder;
   while (!pending.empty()) {
     const std::string part = std::move(pending.back());
     pending.pop_back();
-    if (part == "." || part == "..") {
+    if (IsDotOrDotDot(part)) {
       // The root's parent is the root: nothing above it can be reached.
-      if (part == "..") current.erase(std::min(current.size(), current.rfind('/')));
+      if (part.size() == 2) current.erase(std::min(current.size(), current.rfind('/')));
       kind = NodeKind::Folder;
       continue;
     }
@@ -117,7 +120,7 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
     if (*folder != "/") from = *folder;
   }
   const std::string_view name = path.substr(slash + 1, end - slash - 1);
-  if (name != "." && name != "..") {
+  if (!IsDotOrDotDot(name)) {
     // Most names are a file or folder in a folder already resolved.
     found_.assign(from).append("/").append(name);
     const NodeKind kind = tree_->Kind(found_);

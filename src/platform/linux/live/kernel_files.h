@@ -88,7 +88,7 @@ class KernelFiles {
   FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
   std::pmr::string key_{&arena_};      // the look-up key of a name or a kind
   std::string found_;  // the canonical path Find found, kept to spare an allocation a file
-  // The kinds of the last names met on the way to others, by canonical
+  // The kinds of the last eight names met on the way to others, by canonical
   // path, the least recently used one replaced: the folders that many
   // paths share (/sys/devices/pci0000:00) stay, and a machine of many
   // devices does not grow a kind per folder.
@@ -97,7 +97,7 @@ class KernelFiles {
     NodeKind kind = NodeKind::Missing;
     uint64_t used = 0;  // 0: empty
   };
-  std::array<KindSeen, 32> kinds_seen_;
+  std::array<KindSeen, 8> kinds_seen_;
   uint64_t kind_clock_ = 0;
 };
 

@@ -5,12 +5,17 @@
 namespace linux_platform::live {
 
 std::string AdapterGuidText(const std::string& interface_name) {
-  uint8_t bytes[16] = {};
-  for (size_t i = 0; i < interface_name.size() && i < 15; ++i) bytes[i] = static_cast<uint8_t>(interface_name[i]);
-  char text[40];
-  std::snprintf(text, sizeof text, "{%02X%02X%02X%02X-%02X%02X-%02X%02X-%02X%02X-%02X%02X%02X%02X%02X%02X}",
-                bytes[0], bytes[1], bytes[2], bytes[3], bytes[4], bytes[5], bytes[6], bytes[7], bytes[8], bytes[9],
-                bytes[10], bytes[11], bytes[12], bytes[13], bytes[14], bytes[15]);
+  // {XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}: the name's bytes in upper-case
+  // hexadecimal, zeros after it (written by hand: one is made per adapter).
+  static const char kDigits[] = "0123456789ABCDEF";
+  std::string text = "{00000000-0000-0000-0000-000000000000}";
+  size_t at = 1;
+  for (size_t i = 0; i < 16; ++i) {
+    if (at == 9 || at == 14 || at == 19 || at == 24) ++at;  // the dashes
+    const auto byte = static_cast<uint8_t>(i < interface_name.size() && i < 15 ? interface_name[i] : 0);
+    text[at++] = kDigits[byte >> 4];
+    text[at++] = kDigits[byte & 0xF];
+  }
   return text;
 }
 

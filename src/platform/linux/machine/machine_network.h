@@ -52,10 +52,11 @@ struct RegistryKey {
   bool open_refused = false;
   // RegQueryInfoKeyA on this key fails, so its subkey count cannot be read.
   bool subkey_count_unreadable = false;
-  // Each subkey's position by its name, letter case aside, kept by Key(), so
-  // that a look-up costs the same among ten subkeys or a hundred thousand.
-  // Look-ups trust it only while it covers every subkey: code that edits
-  // `subkeys` directly gets the scan until Key() builds it again.
+  // Each subkey's position by its name, letter case aside, kept by Key() for
+  // a key of eight subkeys or more, so that a look-up costs the same among
+  // ten subkeys or a hundred thousand. Look-ups trust it only while it
+  // covers every subkey: code that edits `subkeys` directly gets the scan
+  // until Key() builds it again.
   std::unordered_map<std::string, size_t, RegistryNameHash, RegistryNameEqual> subkey_index;
 
   // The subkey at `path` (names joined by backslashes), made where missing.

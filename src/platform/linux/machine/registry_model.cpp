@@ -37,11 +37,32 @@ bool RegistryNameEqual::operator()(const std::string& a, const std::string& b) c
 
 namespace {
 
-bool IndexCoversSubkeys(const RegistryKey& key) { return key.subkey_index.size() == key.subkeys.size(); }
+// Below this many subkeys a key is searched in order: most keys have one
+// or two, and an index each would cost more than it saves.
+constexpr size_t kIndexedSubkeys = 8;
+
+bool IndexCoversSubkeys(const RegistryKey& key) {
+  return key.subkeys.size() >= kIndexedSubkeys && key.subkey_index.size() == key.subkeys.size();
+}
 
 void RebuildIndex(RegistryKey& key) {
   key.subkey_index.clear();
   for (size_t i = 0; i < key.subkeys.size(); ++i) key.subkey_index.emplace(key.subkeys[i].name, i);
+}
+
+RegistryKey& Subkey(RegistryKey& key, const std::string& name) {
+  if (key.subkeys.size() < kIndexedSubkeys) {
+    for (RegistryKey& subkey : key.subkeys) {
+      if (SameRegistryName(subkey.name, name)) return subkey;
+    }
+    key.subkeys.push_back(RegistryKey{name, {}, {}, false, false, {}});
+    if (key.subkeys.size() == kIndexedSubkeys) RebuildIndex(key);
+    return key.subkeys.back();
+  }
+  if (!IndexCoversSubkeys(key)) RebuildIndex(key);
+  const auto [at, added] = key.subkey_index.emplace(name, key.subkeys.size());
+  if (added) key.subkeys.push_back(RegistryKey{name, {}, {}, false, false, {}});
+  return key.subkeys[at->second];
 }
 
 }  // namespace
@@ -53,11 +74,7 @@ RegistryKey& RegistryKey::Key(const std::string& path) {
     const size_t end = std::min(path.find('\\', start), path.size());
     const std::string part = path.substr(start, end - start);
     start = end + 1;
-    if (part.empty()) continue;
-    if (!IndexCoversSubkeys(*key)) RebuildIndex(*key);
-    const auto [at, added] = key->subkey_index.emplace(part, key->subkeys.size());
-    if (added) key->subkeys.push_back(RegistryKey{part, {}, {}, false, false, {}});
-    key = &key->subkeys[at->second];
+    if (!part.empty()) key = &Subkey(*key, part);
   }
   return *key;
 }
@@ -69,6 +86,7 @@ RegistryKey& RegistryKey::SetBytes(const std::string& value_name, std::vector<ui
       return *this;
     }
   }
+  if (values.empty()) values.reserve(4);  // a key holds a few values
   values.emplace_back(value_name, RegistryValue{type, std::move(bytes)});
   return *this;
 }
