@@ -4,16 +4,18 @@ using linux_platform::live::NodeKind;
 
 namespace {
 
+// "/" or "/a/b": no empty, "." or ".." name between two slashes, none
+// after the last one.
 bool IsResolvedForm(const std::string& path) {
-  if (path == "/") return true;
-  if (path.empty() || path[0] != '/' || path.back() == '/') return false;
-  // No empty, "." or ".." name between two slashes.
-  const size_t size = path.size();
-  for (size_t slash = 0; slash < size; slash = path.find('/', slash + 1)) {
-    const size_t left = size - slash - 1;
-    const char* name = path.data() + slash + 1;
-    if (left == 0 || name[0] == '/') return false;
-    if (name[0] == '.' && (left == 1 || name[1] == '/' || (name[1] == '.' && (left == 2 || name[2] == '/')))) return false;
+  if (path.empty() || path[0] != '/') return false;
+  if (path.size() == 1) return true;
+  size_t name_start = 1;
+  for (size_t i = 1; i <= path.size(); ++i) {
+    if (i < path.size() && path[i] != '/') continue;
+    const size_t length = i - name_start;
+    if (length == 0) return false;
+    if (path[name_start] == '.' && (length == 1 || (length == 2 && path[name_start + 1] == '.'))) return false;
+    name_start = i + 1;
   }
   return true;
 }
@@ -90,10 +92,12 @@ const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path) {
 }
 
 const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
+  // The live source asks what a path is and then reads it: the second
+  // question is the first one's answer (and was judged with it).
+  if (last_node_ != nullptr && path == last_path_) return last_node_;
   if (!IsResolvedForm(path)) ++unresolved_paths_;
   if (path.empty() || path[0] != '/') return nullptr;
-  if (path == "/") return root_.get();
-  if (last_node_ != nullptr && path == last_path_) return last_node_;
+  if (path.size() == 1) return root_.get();
   const size_t slash = path.rfind('/');
   const Node* folder = FindFolder(std::string_view(path).substr(0, slash));
   if (folder == nullptr) return nullptr;

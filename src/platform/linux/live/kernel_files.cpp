@@ -117,7 +117,7 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
   if (slash > 0) {
     const std::optional<std::string>& folder = Folder(path.substr(0, slash));
     if (!folder) return std::nullopt;
-    if (*folder != "/") from = *folder;
+    if (folder->size() > 1) from = *folder;  // the root is ""
   }
   const std::string_view name = path.substr(slash + 1, end - slash - 1);
   if (!IsDotOrDotDot(name)) {
