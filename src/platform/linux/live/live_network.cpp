@@ -207,22 +207,18 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
   }
   // Built-in devices before the USB ones that come and go, wired before
   // wireless, then by the device's place on its bus; virtual ones by name.
-  // (The order is sorted, not the facts: each is moved once, into place.)
-  std::vector<Found*> order;
-  order.reserve(found.size());
-  for (Found& f : found) order.push_back(&f);
-  std::sort(order.begin(), order.end(), [](const Found* a, const Found* b) {
+  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
     const auto key = [](const Found& f) {
       const int bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
       return std::make_tuple(f.device.empty(), bus, f.facts.wireless, std::cref(f.device), std::cref(f.facts.name));
     };
-    return key(*a) < key(*b);
+    return key(a) < key(b);
   });
   std::vector<InterfaceFacts> interfaces;
   interfaces.reserve(found.size());
   uint32_t software_number = 0;
-  for (Found* f : order) {
-    InterfaceFacts& facts = f->facts;
+  for (Found& f : found) {
+    InterfaceFacts& facts = f.facts;
     if (facts.bus == DeviceBus::None) {
       char id[32];
       std::snprintf(id, sizeof id, "ROOT\\NET\\%04u", software_number++);
