@@ -25,9 +25,8 @@ work=build/fuzz/long
 ledger=docs/robustness.md
 rm -rf "$work"
 mkdir -p "$work"
-# An allocation's stack costs more than the rest of an execution in the
-# live-source targets; a finding is run again with the full stack.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-malloc_context_size=0}
+# The targets keep no allocation stacks while they fuzz
+# (fuzz/sanitizer_defaults.cpp); the leak check keeps them.
 
 targets=()
 for exe in "$bin"/fuzz_*; do
@@ -44,7 +43,8 @@ run_one() {
   "$bin/$target" -max_total_time="$seconds" -timeout=10 -detect_leaks=0 -print_final_stats=1 "${dict[@]}" \
     -artifact_prefix="$dir/artifacts/" "$dir/found" "$seeds" >"$dir/run.log" 2>&1
   local leaks=0
-  "$bin/$target" -runs=0 -detect_leaks=1 -artifact_prefix="$dir/artifacts/" "$dir/found" "$seeds" \
+  ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}malloc_context_size=30" \
+    "$bin/$target" -runs=0 -detect_leaks=1 -artifact_prefix="$dir/artifacts/" "$dir/found" "$seeds" \
     >"$dir/leaks.log" 2>&1 || leaks=1
   # Minimise: the seeds and the run's finds, merged into an empty folder.
   "$bin/$target" -merge=1 -timeout=10 -detect_leaks=0 "$dir/merged" "$seeds" "$dir/found" >"$dir/merge.log" 2>&1

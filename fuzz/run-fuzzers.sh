@@ -9,7 +9,9 @@
 # whose leak check runs when the process exits: an input's leak is still
 # unreachable then. Checking after every input (-detect_leaks=1) tells which
 # input leaked, but costs three times the replay; run the target that way
-# over the corpus to find the input once a leak is reported.
+# over the corpus to find the input once a leak is reported. The targets
+# keep no allocation stacks while they fuzz (fuzz/sanitizer_defaults.cpp);
+# the leak check keeps them, so that a leak report says where.
 # Usage: fuzz/run-fuzzers.sh [SECONDS_EACH] [BIN_DIR]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -35,7 +37,7 @@ run_one() {
     >"$work/$name.log" 2>&1
   local rc=$?
   if [ $rc -eq 0 ]; then
-    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1" \
+    ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=1:malloc_context_size=30" \
       "$bin/$target" -runs=0 -detect_leaks=0 -artifact_prefix="build/fuzz/artifacts/$name/" \
       "$work/$name/corpus" "fuzz/corpus/$name" >"$work/$name.leaks.log" 2>&1 || rc=$?
   fi
