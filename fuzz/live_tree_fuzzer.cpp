@@ -214,11 +214,13 @@ void CheckAddresses(const linux_platform::Machine& machine, const std::shared_pt
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  // Nothing here asks how often a file was read: counting would keep
+  // every path ever invented.
+  static const bool not_counting = (test_harness::SetCountingFileReads(false), true);
+  (void)not_counting;
   static const MemoryFileTree base = BaseTree();
   auto tree = std::make_shared<MemoryFileTree>(base);
   Apply(*tree, std::string_view(reinterpret_cast<const char*>(data), size));
-
-  test_harness::ClearLiveFileReads();  // the counts would keep every path ever invented
 
   // The live source's reading of the tree: the model it makes.
   const linux_platform::Machine machine = linux_platform::ReadLiveTree(tree);

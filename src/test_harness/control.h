@@ -75,5 +75,8 @@ void Reset();
 // since the counts were last cleared.
 std::map<std::string, uint64_t> LiveFileReads();
 void ClearLiveFileReads();
+// Counting is on until turned off: a fuzzer that reads a new tree for
+// every input and never asks for the counts turns it off.
+void SetCountingFileReads(bool on);
 
 }  // namespace test_harness

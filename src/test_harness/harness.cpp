@@ -27,6 +27,7 @@ struct State {
   std::map<std::string, uint64_t> name_counts;
   std::map<Resource, ResourceCount> counters;
   std::map<std::string, uint64_t> file_reads;
+  bool counting_file_reads = true;
 
   std::map<uint64_t, Fault> fail_numbers;
   std::map<std::string, Fault> fail_names;
@@ -112,7 +113,7 @@ void KeepDebugMessage(const char* text) {
 void CountFileRead(const std::string& path) {
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mutex);
-  ++s.file_reads[path];
+  if (s.counting_file_reads) ++s.file_reads[path];
 }
 
 constexpr linux_platform::HarnessHook kHook = {BeginCall, AttachData, CountAcquire, CountRelease, KeepDebugMessage,
@@ -237,6 +238,12 @@ void ClearLiveFileReads() {
   State& s = TheState();
   std::lock_guard<std::mutex> lock(s.mutex);
   s.file_reads.clear();
+}
+
+void SetCountingFileReads(bool on) {
+  State& s = TheState();
+  std::lock_guard<std::mutex> lock(s.mutex);
+  s.counting_file_reads = on;
 }
 
 }  // namespace test_harness

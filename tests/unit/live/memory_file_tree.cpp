@@ -37,35 +37,29 @@ bool ForEachName(std::string_view path, Each each) {
 
 }  // namespace
 
-MemoryFileTree::MemoryFileTree() : root_(std::make_unique<Node>()) {}
+MemoryFileTree::MemoryFileTree() : root_(std::make_shared<Node>()) {}
 MemoryFileTree::MemoryFileTree(const MemoryFileTree& other)
-    : FileTree(other), root_(Copy(*other.root_)), bytes_read_(other.bytes_read_), unresolved_paths_(other.unresolved_paths_) {}
+    : FileTree(other), root_(other.root_), bytes_read_(other.bytes_read_), unresolved_paths_(other.unresolved_paths_) {}
 MemoryFileTree::~MemoryFileTree() = default;
 
-std::unique_ptr<MemoryFileTree::Node> MemoryFileTree::Copy(const Node& node) {
-  auto copy = std::make_unique<Node>();
-  copy->kind = node.kind;
-  copy->content = node.content;
-  copy->text = node.text;
-  copy->names = node.names;
-  copy->children.reserve(node.children.size());
-  for (const auto& [name, child] : node.children) copy->children.emplace(name, Copy(*child));
-  return copy;
+MemoryFileTree::Node& MemoryFileTree::Own(std::shared_ptr<Node>& node) {
+  if (node.use_count() > 1) node = std::make_shared<Node>(*node);  // shares the children, not itself
+  return *node;
 }
 
 MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind) {
   last_folder_ = nullptr;
   last_node_ = nullptr;
-  Node* node = root_.get();
+  Node* node = &Own(root_);
   if (path.size() > 1) {
     ForEachName(path, [&](std::string_view name) {
       if (node->kind != NodeKind::Folder) *node = Node{};  // a folder on the way
       auto [it, made] = node->children.try_emplace(std::string(name));
       if (made) {
-        it->second = std::make_unique<Node>();
+        it->second = std::make_shared<Node>();
         node->names.push_back(it->first);
       }
-      node = it->second.get();
+      node = &Own(it->second);
       return true;
     });
   }

@@ -7,7 +7,10 @@
 // It is held as folders of nodes, as a filesystem holds it: a path is found
 // name by name from the root, and the folder of the last path found is
 // kept, because the live source asks about several names in one folder in
-// a row (an interface's ifindex, type, flags and address).
+// a row (an interface's ifindex, type, flags and address). A copy shares
+// every node with the original until one of them changes it: then the
+// folders from the root down to the change are copied (the fuzzer copies
+// one machine for every input and changes a few paths of it).
 #pragma once
 
 #include <cstdint>
@@ -63,16 +66,18 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
     Content content = Content::Plain;
     std::string text;                 // a file's contents or a link's target
     std::vector<std::string> names;   // a folder's entries, in the order they were made
-    std::unordered_map<std::string, std::unique_ptr<Node>> children;
+    std::unordered_map<std::string, std::shared_ptr<Node>> children;
   };
-  static std::unique_ptr<Node> Copy(const Node& node);
+  // The node `node` points to, made this tree's own first if another tree
+  // shares it.
+  static Node& Own(std::shared_ptr<Node>& node);
   Node& Put(const std::string& path, linux_platform::live::NodeKind kind);
   // The folder `path` names, walked name by name from the root; nothing
   // when a name on the way is missing or not a folder.
   const Node* FindFolder(std::string_view path);
   const Node* Find(const std::string& path);
 
-  std::unique_ptr<Node> root_;
+  std::shared_ptr<Node> root_;
   std::string last_folder_path_;          // the folder of the last path found,
   const Node* last_folder_ = nullptr;     // which holds until the next Put
   std::string last_path_;                 // the last path found: the live source
