@@ -234,11 +234,31 @@ TEST_F(HostileTree, AnInterfaceWithoutAHardwareAddressByNatureIsStillListed) {
   EXPECT_EQ(Mac(), "00-1A-2B-3C-4D-5E");
 }
 
-TEST_F(HostileTree, AnEndlessFileIsReadOnlyToItsLimit) {
-  auto tree = InMemory({{Entry::Endless, kHostName, ""}});
-  linux_platform::live::KernelFiles files(tree);
-  EXPECT_FALSE(files.Read(kHostName).has_value());
-  EXPECT_EQ(tree->bytes_read(), linux_platform::live::KernelFiles::kSmallFileLimit + 1);
+// A file longer than its limit is absent: one that never ends is asked for
+// with the limit (so that a tree reads at most one byte past it), and a
+// file of exactly the limit is read whole where one a byte longer is not,
+// in memory and on disk.
+TEST_F(HostileTree, AFileLongerThanItsLimitIsAbsent) {
+  using linux_platform::live::KernelFiles;
+  auto endless = InMemory({{Entry::Endless, kHostName, ""}});
+  KernelFiles endless_files(endless);
+  EXPECT_FALSE(endless_files.Read(kHostName).has_value());
+  EXPECT_EQ(endless->last_read_limit(), KernelFiles::kSmallFileLimit);
+  EXPECT_EQ(endless->bytes_read(), 0u);
+
+  const size_t limit = KernelFiles::kSmallFileLimit;
+  const Tree sizes = {{Entry::File, "/at-limit", std::string(limit, 'a')},
+                      {Entry::File, "/past-limit", std::string(limit + 1, 'b')}};
+  FolderTree folder;
+  ASSERT_TRUE(folder.Write(sizes));
+  for (const std::shared_ptr<linux_platform::live::FileTree>& tree :
+       {std::shared_ptr<linux_platform::live::FileTree>(InMemory(sizes)), linux_platform::live::OpenDiskTree(folder.root())}) {
+    KernelFiles files(tree);
+    const auto& whole = files.Read("/at-limit");
+    ASSERT_TRUE(whole.has_value());
+    EXPECT_EQ(*whole, std::string(limit, 'a'));
+    EXPECT_FALSE(files.Read("/past-limit").has_value());
+  }
 }
 
 TEST_F(HostileTree, OneRootHoweverItIsSpelled) {

@@ -120,12 +120,13 @@ std::optional<std::string> MemoryFileTree::LinkTarget(const std::string& path) {
   return node->text;
 }
 
-std::optional<std::string> MemoryFileTree::ReadFile(const std::string& path, size_t room) {
+std::optional<std::string> MemoryFileTree::ReadFile(const std::string& path, size_t limit) {
+  last_read_limit_ = limit;
   const Node* node = Find(path);
-  if (node == nullptr || node->kind != NodeKind::File || node->content == Content::Failing) return std::nullopt;
-  std::string text = node->content == Content::Endless ? std::string(room, '\0') : node->text.substr(0, room);
-  bytes_read_ += text.size();
-  return text;
+  if (node == nullptr || node->kind != NodeKind::File || node->content != Content::Plain) return std::nullopt;
+  if (node->text.size() > limit) return std::nullopt;
+  bytes_read_ += node->text.size();
+  return node->text;
 }
 
 std::optional<std::vector<std::string>> MemoryFileTree::Names(const std::string& path) {

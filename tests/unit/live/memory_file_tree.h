@@ -39,21 +39,22 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   // A regular file whose every read fails, as a driver's attribute that
   // answers EIO.
   void AddFailingFile(const std::string& path);
-  // A regular file that never ends: each read gives as many zero bytes as
-  // were asked for.
+  // A regular file that never ends: longer than any limit, so that no read
+  // gives it (a tree on disk would read one byte past the limit to tell).
   void AddEndlessFile(const std::string& path);
   // A FIFO, a device or a socket.
   void AddSpecial(const std::string& path);
 
   linux_platform::live::NodeKind Kind(const std::string& path) override;
   std::optional<std::string> LinkTarget(const std::string& path) override;
-  std::optional<std::string> ReadFile(const std::string& path, size_t room) override;
+  std::optional<std::string> ReadFile(const std::string& path, size_t limit) override;
   std::optional<std::vector<std::string>> Names(const std::string& path) override;
   std::optional<linux_platform::live::SpaceAnswer> Space(const std::string&) override { return std::nullopt; }
   bool IsRunningSystem() const override { return false; }
 
-  // The bytes handed out by ReadFile so far.
+  // The bytes handed out by ReadFile so far, and the limit of its last read.
   uint64_t bytes_read() const { return bytes_read_; }
+  size_t last_read_limit() const { return last_read_limit_; }
   // How many of the paths asked about were not in the form the live source
   // promises a tree ("/" or "/a/b": no "." or ".." component, no doubled
   // or trailing slash): each is a path that was not resolved first.
@@ -83,5 +84,6 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   std::string last_path_;                 // the last path found: the live source
   const Node* last_node_ = nullptr;       // asks what it is, then reads it
   uint64_t bytes_read_ = 0;
+  size_t last_read_limit_ = 0;
   uint64_t unresolved_paths_ = 0;
 };

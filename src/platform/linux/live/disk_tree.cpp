@@ -82,15 +82,15 @@ class DiskTree final : public FileTree {
     return std::string(target, static_cast<size_t>(n));
   }
 
-  std::optional<std::string> ReadFile(const std::string& path, size_t room) override {
-    return ReadOpened(Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK), room);
+  std::optional<std::string> ReadFile(const std::string& path, size_t limit) override {
+    return ReadOpened(Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK), limit);
   }
 
   // The kernel resolves the path below the root in the one call that
   // opens it, links and ".." included, as it would for a process whose
   // root the folder is: a file costs one open instead of one question a
   // component.
-  bool ReadResolvingInside(const std::string& path, size_t room, std::optional<std::string>& text) override {
+  bool ReadResolvingInside(const std::string& path, size_t limit, std::optional<std::string>& text) override {
     if (!root_.valid() || !have_openat2.load(std::memory_order_relaxed)) return false;
     open_how how{};
     how.flags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
@@ -98,25 +98,26 @@ class DiskTree final : public FileTree {
     const long fd = ::syscall(SYS_openat2, root_.get(), Relative(path), &how, sizeof how);
     if (fd < 0 && errno == ENOSYS) have_openat2.store(false, std::memory_order_relaxed);
     if (fd < 0 && (errno == ENOSYS || errno == EPERM)) return false;
-    text = ReadOpened(static_cast<int>(fd), room);
+    text = ReadOpened(static_cast<int>(fd), limit);
     return true;
   }
 
-  // A regular file's contents from its descriptor, which it closes.
-  static std::optional<std::string> ReadOpened(int opened, size_t room) {
+  // A regular file's contents from its descriptor, which it closes: one
+  // byte more than the limit tells a file that is too long.
+  static std::optional<std::string> ReadOpened(int opened, size_t limit) {
     Descriptor fd(opened);
     struct stat info {};
     if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string text;
     char chunk[4096];
-    while (text.size() < room) {
-      const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, room - text.size()));
+    while (text.size() <= limit) {
+      const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, limit + 1 - text.size()));
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) return std::nullopt;  // an attribute the driver refuses to give (EIO, EINVAL)
-      if (n == 0) break;
+      if (n == 0) return text;
       text.append(chunk, static_cast<size_t>(n));
     }
-    return text;
+    return std::nullopt;
   }
 
   std::optional<std::vector<std::string>> Names(const std::string& path) override {

@@ -25,15 +25,17 @@ class FileTree {
   virtual NodeKind Kind(const std::string& path) = 0;
   // A link's target as written, or nothing.
   virtual std::optional<std::string> LinkTarget(const std::string& path) = 0;
-  // A regular file's contents: at most `room` bytes, fewer only when the
-  // file ends. Nothing when it cannot be opened or a read fails (EIO).
-  virtual std::optional<std::string> ReadFile(const std::string& path, size_t room) = 0;
+  // A regular file's contents, when it holds at most `limit` bytes.
+  // Nothing when it cannot be opened, a read fails (EIO), or it holds more
+  // (a file that never ends among them): a tree reads no more than
+  // limit + 1 bytes to tell.
+  virtual std::optional<std::string> ReadFile(const std::string& path, size_t limit) = 0;
   // Reads `path` as it stands (links, "." and ".." in it), resolving it
   // inside the tree as chroot would, when the tree can do that itself:
-  // true, with `text` the file's contents (at most `room` bytes) or
-  // nothing. False when it cannot, and KernelFiles resolves the path first.
-  virtual bool ReadResolvingInside(const std::string& path, size_t room, std::optional<std::string>& text) {
-    (void)path, (void)room, (void)text;
+  // true, with `text` as ReadFile gives it. False when it cannot, and
+  // KernelFiles resolves the path first.
+  virtual bool ReadResolvingInside(const std::string& path, size_t limit, std::optional<std::string>& text) {
+    (void)path, (void)limit, (void)text;
     return false;
   }
   // A folder's entry names in any order, or nothing.

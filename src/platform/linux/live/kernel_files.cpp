@@ -151,12 +151,11 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
   const auto [it, first_read] = memo.contents.try_emplace(key_);
   if (!first_read) return it->second;
   CountRead(path);
-  // One byte more than the limit tells a file that is too long.
   std::optional<std::string> text;
-  if (!tree_->ReadResolvingInside(path, limit + 1, text)) {
-    if (Find(path) == NodeKind::File) text = tree_->ReadFile(found_, limit + 1);
+  if (!tree_->ReadResolvingInside(path, limit, text)) {
+    if (Find(path) == NodeKind::File) text = tree_->ReadFile(found_, limit);
   }
-  if (text && text->size() > limit) text.reset();
+  if (text && text->size() > limit) text.reset();  // whatever the tree
   it->second = std::move(text);
   return it->second;
 }
