@@ -83,7 +83,8 @@ if ! grep -q '^## Fuzzing ledger' "$ledger"; then
 One row per target and run of `fuzz/long-run.sh SECONDS_EACH CORES` (each
 target alone on one core for that time, then the leak check over the
 corpus it grew, then the merge into its seed corpus). Coverage is
-libFuzzer's count of edges at the end of the run.
+libFuzzer's count of edges at the end of the run (the edges the fuzz
+build instruments; compare it between rows of one build).
 
 | Date | Target | Seconds | Executions | Per second | Coverage | Seed corpus | Crashes | Leaks |
 |---|---|---|---|---|---|---|---|---|
