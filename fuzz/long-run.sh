@@ -62,13 +62,15 @@ run_one() {
   cov=$(grep -o 'cov: [0-9]*' "$dir/run.log" | tail -1 | cut -d' ' -f2)
   crashes=$(find "$dir/artifacts" -type f -name 'crash-*' -o -type f -name 'timeout-*' -o -type f -name 'oom-*' | wc -l)
   files=$(find "$seeds" -maxdepth 1 -type f | wc -l)
-  printf '| %s | `%s` | %s | %s | %s | %s | %s | %s | %s |\n' "$(date -u +%F)" "$name" "$seconds" "${execs:-0}" \
+  printf '| %s | %s | `%s` | %s | %s | %s | %s | %s | %s | %s |\n' "$(date -u +%F)" "$commit" "$name" "$seconds" "${execs:-0}" \
     "$(( ${execs:-0} / (seconds > 0 ? seconds : 1) ))" "${cov:-?}" "$files" "$crashes" "$leaks" >"$dir/ledger-line"
   echo "$name: ${execs:-0} executions in $seconds s, coverage ${cov:-?}, corpus $files, crashes $crashes, leaks $leaks"
   [ "$crashes" -eq 0 ] && [ "$leaks" -eq 0 ]
 }
 export -f run_one
-export seconds bin work
+# The code the targets were built from, for the ledger.
+commit=$(git rev-parse --short HEAD 2>/dev/null || echo "?")
+export seconds bin work commit
 
 status=0
 printf '%s\n' "${targets[@]}" | xargs -P "$cores" -I{} bash -c 'run_one {}' || status=1
@@ -84,10 +86,11 @@ One row per target and run of `fuzz/long-run.sh SECONDS_EACH CORES` (each
 target alone on one core for that time, then the leak check over the
 corpus it grew, then the merge into its seed corpus). Coverage is
 libFuzzer's count of edges at the end of the run (the edges the fuzz
-build instruments; compare it between rows of one build).
+build instruments; compare it between rows of one build). Commit is the
+code the targets were built from.
 
-| Date | Target | Seconds | Executions | Per second | Coverage | Seed corpus | Crashes | Leaks |
-|---|---|---|---|---|---|---|---|---|
+| Date | Commit | Target | Seconds | Executions | Per second | Coverage | Seed corpus | Crashes | Leaks |
+|---|---|---|---|---|---|---|---|---|---|
 LEDGER
 fi
 rows=$(for t in "${targets[@]}"; do cat "$work/${t#fuzz_}/ledger-line" 2>/dev/null; done)
@@ -103,9 +106,9 @@ ledger = ledger[: 3 + nxt.start()] if nxt else ledger
 lines = [l for l in ledger.rstrip("\n").split("\n") if not l.startswith("Summed over")]
 lines += [r for r in rows.split("\n") if r]
 table = [l for l in lines if l.startswith("| 2")]
-execs = sum(int(l.split("|")[4]) for l in table)
-crashes = sum(int(l.split("|")[8]) for l in table)
-leaks = sum(int(l.split("|")[9]) for l in table)
+execs = sum(int(l.split("|")[5]) for l in table)
+crashes = sum(int(l.split("|")[9]) for l in table)
+leaks = sum(int(l.split("|")[10]) for l in table)
 while lines and lines[-1] == "":
     lines.pop()
 lines += ["", f"Summed over the {len(table)} rows: {execs:,} executions, {crashes} crashes, {leaks} leaks."]
