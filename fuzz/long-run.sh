@@ -104,6 +104,8 @@ nxt = re.search(r"\n## ", ledger[3:])
 rest = ledger[3 + nxt.start():] if nxt else ""
 ledger = ledger[: 3 + nxt.start()] if nxt else ledger
 lines = [l for l in ledger.rstrip("\n").split("\n") if not l.startswith("Summed over")]
+while lines and lines[-1] == "":  # the new rows go on the table, not after the line that summed it
+    lines.pop()
 lines += [r for r in rows.split("\n") if r]
 table = [l for l in lines if l.startswith("| 2")]
 execs = sum(int(l.split("|")[5]) for l in table)
