@@ -58,10 +58,10 @@ class KernelFiles {
   // folder of the last question is kept and most questions cost one
   // look-up among a few names.
   //
-  // Everything the memos hold but the files' contents lives in one arena
-  // that goes in one piece with the snapshot: a machine of 100,000
-  // interfaces leaves a million names and paths, each of which would
-  // otherwise be freed on its own.
+  // The memos' maps, their nodes and their keys live in one arena that goes
+  // in one piece with the snapshot (the contents and the canonical paths do
+  // not): a machine of 100,000 interfaces leaves a million names and
+  // paths, each of which would otherwise be freed on its own.
   struct FolderMemo {
     using allocator_type = std::pmr::polymorphic_allocator<char>;
     explicit FolderMemo(const allocator_type& arena) : canonical(), contents(arena) {}
