@@ -28,11 +28,8 @@ mkdir -p "$work"
 # The targets keep no allocation stacks while they fuzz
 # (fuzz/sanitizer_defaults.cpp); the leak check keeps them.
 
-targets=()
-for exe in "$bin"/fuzz_*; do
-  [ -x "$exe" ] && targets+=("$(basename "$exe")")
-done
-[ ${#targets[@]} -gt 0 ] || { echo "long-run: no fuzz targets in $bin" >&2; exit 1; }
+. fuzz/fuzz_targets.sh
+fuzz_targets "$bin" long-run
 
 run_one() {
   local target=$1 name=${1#fuzz_}

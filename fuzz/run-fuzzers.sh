@@ -21,11 +21,8 @@ work=build/fuzz/runs
 rm -rf "$work"
 mkdir -p "$work"
 
-targets=()
-for exe in "$bin"/fuzz_*; do
-  [ -x "$exe" ] && targets+=("$(basename "$exe")")
-done
-[ ${#targets[@]} -gt 0 ] || { echo "run-fuzzers: no fuzz targets in $bin" >&2; exit 1; }
+. fuzz/fuzz_targets.sh
+fuzz_targets "$bin" run-fuzzers
 
 run_one() {
   local target=$1 name=${1#fuzz_}
