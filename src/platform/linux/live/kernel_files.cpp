@@ -16,13 +16,14 @@ void CountRead(const std::string& path) {
 }
 
 // The names of a path's components, last first (the order Walk takes them
-// from the back), without the empty ones that doubled slashes make.
-void PushComponents(std::string_view path, std::vector<std::string>& pending) {
+// from the back), without the empty ones that doubled slashes make. They
+// point into `path`, which outlives the walk.
+void PushComponents(std::string_view path, std::vector<std::string_view>& pending) {
   size_t end = path.size();
   while (end > 0) {
     const size_t slash = path.rfind('/', end - 1);
     const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-    if (end > start) pending.emplace_back(path.substr(start, end - start));
+    if (end > start) pending.push_back(path.substr(start, end - start));
     if (slash == std::string_view::npos) break;
     end = slash;
   }
@@ -32,7 +33,10 @@ bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; 
 
 }  // namespace
 
-KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree) : tree_(std::move(tree)) {}
+KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree) : tree_(std::move(tree)) {
+  walk_targets_.reserve(kMaxLinks + 1);
+  walk_pending_.reserve(32);
+}
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
   KindSeen* oldest = &kinds_seen_[0];
@@ -49,14 +53,16 @@ NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
   return oldest->kind;
 }
 
-std::optional<NodeKind> KernelFiles::Walk(std::string current, std::string_view path, int links_left) {
-  std::vector<std::string> pending;
-  pending.reserve(16);  // a sysfs link's components
-  PushComponents(path, pending);
+std::optional<NodeKind> KernelFiles::Walk(std::string_view from, std::string_view path, int links_left) {
+  std::string& current = walk_path_;
+  current.assign(from);
+  walk_pending_.clear();
+  walk_targets_.clear();
+  PushComponents(path, walk_pending_);
   NodeKind kind = NodeKind::Folder;
-  while (!pending.empty()) {
-    const std::string part = std::move(pending.back());
-    pending.pop_back();
+  while (!walk_pending_.empty()) {
+    const std::string_view part = walk_pending_.back();
+    walk_pending_.pop_back();
     if (IsDotOrDotDot(part)) {
       // The root's parent is the root: nothing above it can be reached.
       if (part.size() == 2) current.erase(std::min(current.size(), current.rfind('/')));
@@ -67,22 +73,25 @@ std::optional<NodeKind> KernelFiles::Walk(std::string current, std::string_view 
     current.append("/").append(part);
     // The folders on the way are shared by many paths; the last name is
     // asked about once.
-    kind = pending.empty() ? tree_->Kind(current) : KindOnTheWay(current);
+    kind = walk_pending_.empty() ? tree_->Kind(current) : KindOnTheWay(current);
     if (kind == NodeKind::Link) {
       if (--links_left < 0) return std::nullopt;  // a loop, as ELOOP
-      const auto target = tree_->LinkTarget(current);
+      auto target = tree_->LinkTarget(current);
       if (!target || target->empty()) return std::nullopt;
       // A link to an absolute path starts again at the tree's root.
       current.resize((*target)[0] == '/' ? 0 : folder_length);
-      PushComponents(*target, pending);
+      // Room for every link a walk may follow was made at the start, so
+      // the targets' texts stay where the pending names point.
+      walk_targets_.push_back(std::move(*target));
+      PushComponents(walk_targets_.back(), walk_pending_);
       kind = NodeKind::Folder;
       continue;
     }
     if (kind == NodeKind::Missing) return std::nullopt;
-    if (kind != NodeKind::Folder && !pending.empty()) return std::nullopt;  // as ENOTDIR
+    if (kind != NodeKind::Folder && !walk_pending_.empty()) return std::nullopt;  // as ENOTDIR
   }
   if (current.empty()) current = "/";
-  found_ = std::move(current);
+  found_.swap(current);
   return kind;
 }
 
@@ -98,8 +107,10 @@ const std::optional<std::string>& KernelFiles::Folder(std::string_view path) {
   if (!memo.resolved) {
     memo.resolved = true;
     // Resolving asks about the folders above, which moves the last folder
-    // kept, never a memo.
+    // kept, never a memo; it comes back here, where the next question is.
     if (Find(path) == NodeKind::Folder) memo.canonical = found_;
+    last_folder_key_.assign(path);
+    last_folder_ = &memo;
   }
   return memo.canonical;
 }
@@ -129,9 +140,9 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
     // A link: the walk starts from where it leads.
     const auto target = tree_->LinkTarget(found_);
     if (!target || target->empty()) return std::nullopt;
-    return Walk((*target)[0] == '/' ? std::string() : std::string(from), *target, kMaxLinks - 1);
+    return Walk((*target)[0] == '/' ? std::string_view() : from, *target, kMaxLinks - 1);
   }
-  return Walk(std::string(from), name, kMaxLinks);
+  return Walk(from, name, kMaxLinks);
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {

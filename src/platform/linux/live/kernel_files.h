@@ -76,9 +76,10 @@ class KernelFiles {
   // part is resolved once for every name asked for in that folder.
   std::optional<NodeKind> Find(std::string_view path);
   const std::optional<std::string>& Folder(std::string_view path);
-  // `path` walked down from the canonical folder `current` ("" for the
-  // root), following at most `links_left` more links.
-  std::optional<NodeKind> Walk(std::string current, std::string_view path, int links_left);
+  // `path` walked down from the canonical folder `from` ("" for the root),
+  // following at most `links_left` more links. `from` and `path` must not
+  // point into found_ or the walk's own buffers.
+  std::optional<NodeKind> Walk(std::string_view from, std::string_view path, int links_left);
   NodeKind KindOnTheWay(const std::string& canonical);
 
   std::pmr::monotonic_buffer_resource arena_;  // first made, last gone
@@ -88,6 +89,11 @@ class KernelFiles {
   FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
   std::pmr::string key_{&arena_};      // the look-up key of a name or a kind
   std::string found_;  // the canonical path Find found, kept to spare an allocation a file
+  // A walk's path so far, the names still to walk and the targets of the
+  // links met, which those names point into: kept from walk to walk.
+  std::string walk_path_;
+  std::vector<std::string_view> walk_pending_;
+  std::vector<std::string> walk_targets_;
   // The kinds of the last eight names met on the way to others, by canonical
   // path, the least recently used one replaced: the folders that many
   // paths share (/sys/devices/pci0000:00) stay, and a machine of many

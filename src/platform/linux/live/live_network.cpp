@@ -12,7 +12,6 @@
 // flag.
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <tuple>
 
 #include "live/live_snapshot.h"
@@ -44,24 +43,6 @@ bool IsTunnelFallbackDevice(const std::string& name, const std::string& kind) {
   return false;
 }
 
-std::vector<std::string> Components(const std::string& path) {
-  std::vector<std::string> parts;
-  size_t start = 0;
-  while (start < path.size()) {
-    size_t end = path.find('/', start);
-    if (end == std::string::npos) end = path.size();
-    if (end > start) parts.push_back(path.substr(start, end - start));
-    start = end + 1;
-  }
-  return parts;
-}
-
-std::string Join(const std::vector<std::string>& parts, size_t count) {
-  std::string path;
-  for (size_t i = 0; i < count; ++i) path += "/" + parts[i];
-  return path;
-}
-
 std::optional<uint16_t> IdNumber(KernelFiles& files, const std::string& path) {
   const auto& text = files.Read(path);
   if (!text) return std::nullopt;
@@ -83,57 +64,74 @@ std::optional<uint16_t> UsbIdNumber(KernelFiles& files, const std::string& path)
 // function ("0000:00:1f.6") or USB device ("1-2", "2-1.4") met. A virtio
 // device below a PCI function is on PCI, as Windows sees it too.
 void ClassifyDevice(KernelFiles& files, const std::string& device_path, bool with_names, InterfaceFacts& facts) {
-  const std::vector<std::string> parts = Components(device_path);
-  for (size_t i = parts.size(); i-- > 0;) {
-    const std::string dir = Join(parts, i + 1);
-    if (IsUsbDeviceName(parts[i])) {
+  const std::string_view whole = device_path;
+  std::string path;  // the id files' paths, one buffer
+  // `end` is where the folder of the name at [start, end) ends.
+  for (size_t end = whole.size(); end > 0;) {
+    const size_t slash = whole.rfind('/', end - 1);
+    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const std::string_view part = whole.substr(start, end - start);
+    const std::string_view dir = whole.substr(0, end);
+    const auto at = [&](const char* name) -> const std::string& { return path.assign(dir).append(name); };
+    if (!part.empty() && IsUsbDeviceName(part)) {
       facts.bus = DeviceBus::Usb;
-      const auto vendor = UsbIdNumber(files, dir + "/idVendor");
-      const auto product = UsbIdNumber(files, dir + "/idProduct");
+      const auto vendor = UsbIdNumber(files, at("/idVendor"));
+      const auto product = UsbIdNumber(files, at("/idProduct"));
       char id[64];
       if (vendor && product) {
         std::snprintf(id, sizeof id, "USB\\VID_%04X&PID_%04X\\", *vendor, *product);
         if (with_names) {
           if (auto name = UsbDeviceName(files, *vendor, *product)) facts.description = std::move(*name);
         }
+        facts.instance_id.assign(id).append(part);
       } else {
-        std::snprintf(id, sizeof id, "USB\\");
+        facts.instance_id.assign("USB\\").append(part);
       }
-      facts.instance_id = id + parts[i];
       return;
     }
-    if (IsPciAddress(parts[i])) {
+    if (!part.empty() && IsPciAddress(part)) {
       facts.bus = DeviceBus::Pci;
-      std::string path;
-      const auto read_id = [&](const char* name) { return IdNumber(files, path.assign(dir).append(name)); };
-      const auto vendor = read_id("/vendor");
-      const auto device = read_id("/device");
-      const auto sub_vendor = read_id("/subsystem_vendor");
-      const auto sub_device = read_id("/subsystem_device");
-      const auto revision = read_id("/revision");
-      char id[96];
+      const auto vendor = IdNumber(files, at("/vendor"));
+      const auto device = IdNumber(files, at("/device"));
+      const auto sub_vendor = IdNumber(files, at("/subsystem_vendor"));
+      const auto sub_device = IdNumber(files, at("/subsystem_device"));
+      const auto revision = IdNumber(files, at("/revision"));
       if (with_names && vendor && device) {
         if (auto name = PciDeviceName(files, *vendor, *device)) facts.description = std::move(*name);
       }
-      // A virtio device the ids lists do not name is named by its kind.
-      if (with_names && facts.description.empty() && i + 1 < parts.size()) {
-        if (auto name = VirtioDeviceName(files, Join(parts, i + 2))) facts.description = std::move(*name);
+      // A virtio device the ids lists do not name is named by its kind:
+      // the device folder just below the function.
+      if (with_names && facts.description.empty() && end < whole.size()) {
+        const size_t below_end = std::min(whole.find('/', end + 1), whole.size());
+        if (auto name = VirtioDeviceName(files, std::string(whole.substr(0, below_end)))) facts.description = std::move(*name);
       }
       if (vendor && device && sub_vendor && sub_device && revision) {
+        char id[96];
         std::snprintf(id, sizeof id, "PCI\\VEN_%04X&DEV_%04X&SUBSYS_%04X%04X&REV_%02X\\", *vendor, *device,
                       *sub_device, *sub_vendor, *revision & 0xFF);
+        facts.instance_id.assign(id).append(part);
       } else {
-        std::snprintf(id, sizeof id, "PCI\\");
+        facts.instance_id.assign("PCI\\").append(part);
       }
-      facts.instance_id = id + parts[i];
       return;
     }
+    if (slash == std::string_view::npos) break;
+    end = slash;
   }
-  // Another bus (a platform device of a system on a chip, say).
+  // Another bus (a platform device of a system on a chip, say): the third
+  // name of the path ("/sys/devices/platform/..." gives "PLATFORM"), and the
+  // device's own.
   facts.bus = DeviceBus::Other;
-  std::string bus = parts.size() > 2 ? parts[2] : "DEVICE";
+  std::vector<std::string_view> names;
+  for (size_t start = 0; start < whole.size();) {
+    size_t end = whole.find('/', start);
+    if (end == std::string_view::npos) end = whole.size();
+    if (end > start) names.push_back(whole.substr(start, end - start));
+    start = end + 1;
+  }
+  std::string bus(names.size() > 2 ? names[2] : std::string_view("DEVICE"));
   for (char& c : bus) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-  facts.instance_id = bus + "\\" + (parts.empty() ? std::string() : parts.back());
+  facts.instance_id = bus + "\\" + (names.empty() ? std::string() : std::string(names.back()));
 }
 
 uint32_t AdapterType(const InterfaceFacts& facts) {
@@ -154,9 +152,9 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
   const std::vector<std::string> names = files.List("/sys/class/net");
   found.reserve(names.size());
   std::string path;  // one buffer for the paths of every interface's files
+  const std::string_view net = "/sys/class/net/";
   for (const std::string& name : names) {
-    const std::string dir = "/sys/class/net/" + name;
-    const auto at = [&](const char* leaf) -> const std::string& { return path.assign(dir).append(leaf); };
+    const auto at = [&](const char* leaf) -> const std::string& { return path.assign(net).append(name).append(leaf); };
     InterfaceFacts facts;
     facts.name = name;
     const auto& ifindex = files.Read(at("/ifindex"));
@@ -207,18 +205,33 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
   }
   // Built-in devices before the USB ones that come and go, wired before
   // wireless, then by the device's place on its bus; virtual ones by name.
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    const auto key = [](const Found& f) {
-      const int bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
-      return std::make_tuple(f.device.empty(), bus, f.facts.wireless, std::cref(f.device), std::cref(f.facts.name));
-    };
-    return key(a) < key(b);
-  });
+  // The order is worked out on the positions, each interface's key made
+  // once, and the interfaces moved once into it.
+  struct Place {
+    bool is_virtual;
+    int bus;
+    bool wireless;
+    const std::string* device;
+    const std::string* name;
+    size_t at;
+    bool operator<(const Place& other) const {
+      return std::tie(is_virtual, bus, wireless, *device, *name) <
+             std::tie(other.is_virtual, other.bus, other.wireless, *other.device, *other.name);
+    }
+  };
+  std::vector<Place> order;
+  order.reserve(found.size());
+  for (size_t i = 0; i < found.size(); ++i) {
+    const Found& f = found[i];
+    const int bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
+    order.push_back({f.device.empty(), bus, f.facts.wireless, &f.device, &f.facts.name, i});
+  }
+  std::sort(order.begin(), order.end());
   std::vector<InterfaceFacts> interfaces;
   interfaces.reserve(found.size());
   uint32_t software_number = 0;
-  for (Found& f : found) {
-    InterfaceFacts& facts = f.facts;
+  for (const Place& place : order) {
+    InterfaceFacts& facts = found[place.at].facts;
     if (facts.bus == DeviceBus::None) {
       char id[32];
       std::snprintf(id, sizeof id, "ROOT\\NET\\%04u", software_number++);
