@@ -80,4 +80,10 @@ std::shared_ptr<const Machine> Snapshot::WithEverything() {
   return machine_;
 }
 
+Machine Snapshot::TakeEverything() && {
+  WithEverything();
+  if (machine_.use_count() > 1) return *machine_;  // someone still reads it
+  return std::move(*machine_);
+}
+
 }  // namespace linux_platform::live

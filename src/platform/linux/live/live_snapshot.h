@@ -56,6 +56,9 @@ class Snapshot {
   // The model with `area` filled in (and every area filled before).
   std::shared_ptr<const Machine> With(ModelArea area);
   std::shared_ptr<const Machine> WithEverything();
+  // The whole model, moved out of a snapshot that is done with: a reading
+  // kept as a value spares a copy of every key and value.
+  Machine TakeEverything() &&;
 
   const std::vector<DiskFacts>& Disks();
   const std::vector<InterfaceFacts>& Interfaces();

@@ -40,14 +40,14 @@ std::shared_ptr<const MachineSource> LiveMachineSource(const std::string& root) 
   return std::make_shared<const LiveSource>(root);
 }
 
-Machine ReadLiveMachine(const std::string& root) { return *live::Snapshot(root).WithEverything(); }
+Machine ReadLiveMachine(const std::string& root) { return live::Snapshot(root).TakeEverything(); }
 
 std::shared_ptr<const MachineSource> LiveTreeSource(std::shared_ptr<live::FileTree> tree) {
   return std::make_shared<const LiveSource>(std::move(tree));
 }
 
 Machine ReadLiveTree(std::shared_ptr<live::FileTree> tree) {
-  return *live::Snapshot(std::move(tree)).WithEverything();
+  return live::Snapshot(std::move(tree)).TakeEverything();
 }
 
 }  // namespace linux_platform
