@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "harness_hook.h"
+#include "live/ordering_head.h"
 
 namespace linux_platform::live {
 namespace {
@@ -174,7 +175,11 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
 std::vector<std::string> KernelFiles::List(const std::string& path) {
   if (Find(path) != NodeKind::Folder) return {};
   std::vector<std::string> names = tree_->Names(found_).value_or(std::vector<std::string>{});
-  std::sort(names.begin(), names.end());
+  SortNames(names);
+  // Each entry of a folder listed is mostly asked about next, and where it
+  // leads too (an interface's folder and its device's): room for both now
+  // spares the memo map growing step by step over a long listing.
+  folders_.reserve(folders_.size() + 2 * names.size());
   return names;
 }
 

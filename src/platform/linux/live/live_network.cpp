@@ -15,6 +15,7 @@
 #include <tuple>
 
 #include "live/live_snapshot.h"
+#include "live/ordering_head.h"
 #include "net/network_registry_names.h"
 
 namespace linux_platform::live {
@@ -206,25 +207,30 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
   // Built-in devices before the USB ones that come and go, wired before
   // wireless, then by the device's place on its bus; virtual ones by name.
   // The order is worked out on the positions, each interface's key made
-  // once, and the interfaces moved once into it.
+  // once (the device paths compared from where they start to differ), and
+  // the interfaces moved once into it.
   struct Place {
-    bool is_virtual;
-    int bus;
-    bool wireless;
-    const std::string* device;
-    const std::string* name;
+    uint32_t rank;  // virtual, bus, wireless
+    uint64_t head;  // of the device path past the shared beginning, or of the name
+    std::string_view device;
+    std::string_view name;
     size_t at;
     bool operator<(const Place& other) const {
-      return std::tie(is_virtual, bus, wireless, *device, *name) <
-             std::tie(other.is_virtual, other.bus, other.wireless, *other.device, *other.name);
+      if (rank != other.rank) return rank < other.rank;
+      if (head != other.head) return head < other.head;
+      if (const int c = device.compare(other.device); c != 0) return c < 0;
+      return name < other.name;
     }
   };
+  const size_t shared = SharedBeginning(found, [](const Found& f) { return std::string_view(f.device); });
   std::vector<Place> order;
   order.reserve(found.size());
   for (size_t i = 0; i < found.size(); ++i) {
     const Found& f = found[i];
-    const int bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
-    order.push_back({f.device.empty(), bus, f.facts.wireless, &f.device, &f.facts.name, i});
+    const uint32_t bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
+    const uint32_t rank = (f.device.empty() ? 8u : 0u) | bus << 1 | (f.facts.wireless ? 1u : 0u);
+    const uint64_t head = f.device.empty() ? OrderingHead(f.facts.name) : OrderingHead(f.device, shared);
+    order.push_back({rank, head, f.device, f.facts.name, i});
   }
   std::sort(order.begin(), order.end());
   std::vector<InterfaceFacts> interfaces;

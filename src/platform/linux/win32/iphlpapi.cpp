@@ -35,24 +35,24 @@ extern "C" ULONG WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO buffer, PULONG size) {
   (void)registered;
 
   const auto model = Model(ModelArea::Network);
-  std::vector<AdapterModel> adapters = model->network.adapters;
-  if (list_has_grown.exchange(true)) {
-    const auto& later = model->network.adapters_added_after_first_call;
-    adapters.insert(adapters.end(), later.begin(), later.end());
-  }
-  if (adapters.empty()) return ERROR_NO_DATA;
+  // The adapters listed, read where the model keeps them: a machine of many
+  // adapters is not copied for every call.
+  const std::vector<AdapterModel>& first = model->network.adapters;
+  const std::vector<AdapterModel>& later = model->network.adapters_added_after_first_call;
+  const size_t count = first.size() + (list_has_grown.exchange(true) ? later.size() : 0);
+  if (count == 0) return ERROR_NO_DATA;
 
-  const ULONG needed = static_cast<ULONG>(adapters.size() * sizeof(IP_ADAPTER_INFO));
+  const ULONG needed = static_cast<ULONG>(count * sizeof(IP_ADAPTER_INFO));
   if (buffer == nullptr || *size < needed) {
     *size = needed;
     return ERROR_BUFFER_OVERFLOW;
   }
 
   std::memset(buffer, 0, needed);
-  for (size_t i = 0; i < adapters.size(); ++i) {
-    const AdapterModel& a = adapters[i];
+  for (size_t i = 0; i < count; ++i) {
+    const AdapterModel& a = i < first.size() ? first[i] : later[i - first.size()];
     IP_ADAPTER_INFO& record = buffer[i];
-    record.Next = i + 1 < adapters.size() ? &buffer[i + 1] : nullptr;
+    record.Next = i + 1 < count ? &buffer[i + 1] : nullptr;
     record.ComboIndex = static_cast<DWORD>(i + 1);
     record.Index = static_cast<DWORD>(i + 1);
     CopyText(record.AdapterName, sizeof record.AdapterName, a.name);
