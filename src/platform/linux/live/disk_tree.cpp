@@ -95,9 +95,11 @@ class DiskTree final : public FileTree {
     open_how how{};
     how.flags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
     how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_MAGICLINKS;
-    const long fd = ::syscall(SYS_openat2, root_.get(), Relative(path), &how, sizeof how);
+    const long fd = OpenAt2(Relative(path), how);
     if (fd < 0 && errno == ENOSYS) have_openat2.store(false, std::memory_order_relaxed);
-    if (fd < 0 && (errno == ENOSYS || errno == EPERM)) return false;
+    // Without the call, or when renames elsewhere keep refusing it, the
+    // path is resolved here name by name (never through "..").
+    if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == EAGAIN)) return false;
     text = ReadOpened(static_cast<int>(fd), limit);
     return true;
   }
@@ -146,6 +148,21 @@ class DiskTree final : public FileTree {
   bool IsRunningSystem() const override { return running_system_; }
 
  private:
+  // openat2 below the root. A lookup kept inside a root that meets ".."
+  // while a file is renamed anywhere on the system, or a mount changes, is
+  // refused with EAGAIN (the kernel cannot tell that ".." stayed inside),
+  // and a busy machine renames all the time: asked again, it is mostly
+  // answered. The errno of the last try is left for the caller.
+  long OpenAt2(const char* relative, open_how& how) const {
+    constexpr int kTries = 8;
+    long fd = -1;
+    for (int attempt = 0; attempt < kTries; ++attempt) {
+      fd = ::syscall(SYS_openat2, root_.get(), relative, &how, sizeof how);
+      if (fd >= 0 || errno != EAGAIN) break;
+    }
+    return fd;
+  }
+
   // "/sys/block" is "sys/block" from the root's descriptor, "/" is ".".
   static const char* Relative(const std::string& path) {
     const char* relative = path.c_str() + (path.empty() || path[0] != '/' ? 0 : 1);
@@ -159,7 +176,7 @@ class DiskTree final : public FileTree {
       open_how how{};
       how.flags = static_cast<uint64_t>(flags);
       how.resolve = RESOLVE_IN_ROOT | RESOLVE_NO_SYMLINKS | RESOLVE_NO_MAGICLINKS;
-      const long fd = ::syscall(SYS_openat2, root_.get(), Relative(path), &how, sizeof how);
+      const long fd = OpenAt2(Relative(path), how);
       if (fd >= 0) return static_cast<int>(fd);
       // A kernel without the call says ENOSYS; a container's seccomp
       // filter that does not know it may say EPERM instead.
