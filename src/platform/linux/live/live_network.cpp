@@ -209,15 +209,18 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
   // The order is worked out on the positions, each interface's key made
   // once (the device paths compared from where they start to differ), and
   // the interfaces moved once into it.
+  // Sixteen bytes of heads: a bus's functions ("0000:00:1c.0/0000:02:00.1")
+  // mostly differ within them.
   struct Place {
-    uint32_t rank;  // virtual, bus, wireless
-    uint64_t head;  // of the device path past the shared beginning, or of the name
+    uint32_t rank;     // virtual, bus, wireless
+    uint64_t head[2];  // of the device path past the shared beginning, or of the name
     std::string_view device;
     std::string_view name;
     size_t at;
     bool operator<(const Place& other) const {
       if (rank != other.rank) return rank < other.rank;
-      if (head != other.head) return head < other.head;
+      if (head[0] != other.head[0]) return head[0] < other.head[0];
+      if (head[1] != other.head[1]) return head[1] < other.head[1];
       if (const int c = device.compare(other.device); c != 0) return c < 0;
       return name < other.name;
     }
@@ -229,8 +232,9 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     const Found& f = found[i];
     const uint32_t bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
     const uint32_t rank = (f.device.empty() ? 8u : 0u) | bus << 1 | (f.facts.wireless ? 1u : 0u);
-    const uint64_t head = f.device.empty() ? OrderingHead(f.facts.name) : OrderingHead(f.device, shared);
-    order.push_back({rank, head, f.device, f.facts.name, i});
+    const std::string_view text = f.device.empty() ? std::string_view(f.facts.name) : std::string_view(f.device);
+    const size_t from = f.device.empty() ? 0 : shared;
+    order.push_back({rank, {OrderingHead(text, from), OrderingHead(text, from + 8)}, f.device, f.facts.name, i});
   }
   std::sort(order.begin(), order.end());
   std::vector<InterfaceFacts> interfaces;
