@@ -24,8 +24,13 @@ const std::map<std::string, SectionLoader>& Sections() {
 
 Machine LoadProfileText(const std::string& text, const std::string& source) {
   auto name = std::make_shared<const std::string>(source);
-  CheckProfileSyntax(text, source);
-  const Json document = Json::parse(text);
+  // The text is read once; only a text that is not JSON is read again, to
+  // say where and why.
+  Json document = Json::parse(text, nullptr, false);
+  if (document.is_discarded()) {
+    CheckProfileSyntax(text, source);
+    document = Json::parse(text);
+  }
   ProfileNode top(document, "", name);
   if (!document.is_object()) top.Fail("expected an object");
 

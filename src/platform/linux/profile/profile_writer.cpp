@@ -3,6 +3,7 @@
 // library answers alike for the machine and for its profile. What `velquor
 // capture` prints.
 #include <cstdio>
+#include <utility>
 
 #include "profile_node.h"
 
@@ -81,9 +82,9 @@ Json Storage(const StorageModel& storage) {
     if (!legacy.identify[i]) continue;
     Json item = Identify(*legacy.identify[i]);
     item["position"] = i;
-    l["identify"].push_back(item);
+    l["identify"].push_back(std::move(item));
   }
-  out["legacy_port"] = l;
+  out["legacy_port"] = std::move(l);
   out["priority_class"] = storage.priority_class;
   return out;
 }
@@ -105,12 +106,12 @@ Json Key(const RegistryKey& key) {
   if (!key.values.empty()) {
     Json values = Json::object();
     for (const auto& [name, value] : key.values) values[name] = {{"bytes", HexBytes(value.data)}, {"type", value.type}};
-    out["values"] = values;
+    out["values"] = std::move(values);
   }
   if (!key.subkeys.empty()) {
     Json keys = Json::object();
     for (const RegistryKey& subkey : key.subkeys) keys[subkey.name] = Key(subkey);
-    out["keys"] = keys;
+    out["keys"] = std::move(keys);
   }
   return out;
 }
@@ -149,7 +150,7 @@ Json Desktop(const DesktopModel& desktop) {
     processor["system_info_architecture"] = *desktop.processor.system_info_architecture;
   }
   processor["has_native_system_info"] = desktop.processor.has_native_system_info;
-  out["processor"] = processor;
+  out["processor"] = std::move(processor);
   out["displays"] = Json::array();
   for (const DisplayDeviceModel& d : desktop.displays) {
     out["displays"].push_back({{"name", d.name}, {"description", d.description}, {"state_flags", d.state_flags},
@@ -166,12 +167,12 @@ Json Desktop(const DesktopModel& desktop) {
     for (const WlanNetworkModel& network : iface.networks) {
       Json n = {{"ssid_bytes", HexBytes(network.ssid)}};
       if (network.ssid_length) n["ssid_length"] = *network.ssid_length;
-      networks.push_back(n);
+      networks.push_back(std::move(n));
     }
     wlan["interfaces"].push_back({{"guid", GuidText(iface.guid)}, {"description", iface.description},
-                                  {"networks", networks}});
+                                  {"networks", std::move(networks)}});
   }
-  out["wlan"] = wlan;
+  out["wlan"] = std::move(wlan);
   static const char* const apartments[] = {"none", "sta", "mta"};
   out["com"] = {{"thread_apartment", apartments[static_cast<int>(desktop.com.thread_apartment)]},
                 {"host_set_security", desktop.com.host_set_security},
@@ -182,11 +183,11 @@ Json Desktop(const DesktopModel& desktop) {
     for (const WmiObject& object : c.instances) {
       Json o = Json::object();
       for (const auto& [name, value] : object.properties) o[name] = WmiValueJson(value);
-      instances.push_back(o);
+      instances.push_back(std::move(o));
     }
-    classes[c.name] = instances;
+    classes[c.name] = std::move(instances);
   }
-  out["wmi"] = {{"classes", classes}};
+  out["wmi"] = {{"classes", std::move(classes)}};
   return out;
 }
 
