@@ -35,11 +35,11 @@ struct RegistryValue {
 };
 
 // Where each subkey of a key sits, by its name, letter case aside: an
-// open-addressed table of positions (each plus one; 0 is a free slot), at
-// most half full, so that a look-up costs the same among ten subkeys or a
-// hundred thousand, with no block of its own per subkey.
+// open-addressed table of positions, at most half full, so that a look-up
+// costs the same among ten subkeys or a hundred thousand, with no block of
+// its own per subkey.
 struct SubkeyIndex {
-  std::vector<uint32_t> slots;
+  std::vector<uint64_t> slots;
   size_t covered = 0;  // how many subkeys it holds
 };
 

@@ -1,6 +1,7 @@
 // The registry tree of the modeled machine: building it and finding in it.
 #include <algorithm>
 #include <cstring>
+#include <tuple>
 
 #include "machine/machine_network.h"
 
@@ -70,13 +71,23 @@ bool IndexCoversSubkeys(const RegistryKey& key) {
   return key.subkeys.size() >= kIndexedSubkeys && key.subkey_index.covered == key.subkeys.size();
 }
 
-// Where `name`'s position is in the table, or the free slot where it would go.
-size_t SlotAt(const RegistryKey& key, std::string_view name) {
-  const std::vector<uint32_t>& slots = key.subkey_index.slots;
+// A slot holds a subkey's position plus one in its low half (0: free) and
+// the high half of its name's hash in the other, so that a probe compares
+// only names whose hashes agree.
+constexpr uint64_t Slot(size_t position, uint64_t hash) {
+  return (hash & 0xFFFFFFFF00000000ull) | static_cast<uint32_t>(position + 1);
+}
+constexpr uint32_t PositionPlusOne(uint64_t slot) { return static_cast<uint32_t>(slot); }
+
+// Where `name`'s position is in the table, or the free slot where it would
+// go; `hash` is its NameHash.
+size_t SlotAt(const RegistryKey& key, std::string_view name, uint64_t hash) {
+  const std::vector<uint64_t>& slots = key.subkey_index.slots;
   const size_t mask = slots.size() - 1;
-  for (size_t at = NameHash(name) & mask;; at = (at + 1) & mask) {
-    const uint32_t slot = slots[at];
-    if (slot == 0 || SameRegistryName(key.subkeys[slot - 1].name, name)) return at;
+  for (size_t at = hash & mask;; at = (at + 1) & mask) {
+    const uint64_t slot = slots[at];
+    if (PositionPlusOne(slot) == 0) return at;
+    if ((slot ^ hash) >> 32 == 0 && SameRegistryName(key.subkeys[PositionPlusOne(slot) - 1].name, name)) return at;
   }
 }
 
@@ -92,9 +103,10 @@ void RebuildIndex(RegistryKey& key, size_t room) {
   index.slots.assign(size, 0);
   index.covered = 0;
   for (size_t i = 0; i < key.subkeys.size(); ++i) {
-    uint32_t& slot = index.slots[SlotAt(key, key.subkeys[i].name)];
+    const uint64_t hash = NameHash(key.subkeys[i].name);
+    uint64_t& slot = index.slots[SlotAt(key, key.subkeys[i].name, hash)];
     if (slot != 0) continue;
-    slot = static_cast<uint32_t>(i + 1);
+    slot = Slot(i, hash);
     ++index.covered;
   }
 }
@@ -116,14 +128,15 @@ RegistryKey& Subkey(RegistryKey& key, std::string_view name) {
   }
   if (!IndexCoversSubkeys(key)) RebuildIndex(key, key.subkeys.size());
   SubkeyIndex& index = key.subkey_index;
-  size_t at = SlotAt(key, name);
-  if (index.slots[at] != 0) return key.subkeys[index.slots[at] - 1];
+  const uint64_t hash = NameHash(name);
+  size_t at = SlotAt(key, name, hash);
+  if (index.slots[at] != 0) return key.subkeys[PositionPlusOne(index.slots[at]) - 1];
   if (2 * (key.subkeys.size() + 1) > index.slots.size()) {
     RebuildIndex(key, 2 * key.subkeys.size());  // room for as many again
-    at = SlotAt(key, name);
+    at = SlotAt(key, name, hash);
   }
   Added(key, name);
-  index.slots[at] = static_cast<uint32_t>(key.subkeys.size());
+  index.slots[at] = Slot(key.subkeys.size() - 1, hash);
   ++index.covered;
   return key.subkeys.back();
 }
@@ -142,34 +155,49 @@ RegistryKey& RegistryKey::Key(std::string_view path) {
   return *key;
 }
 
-RegistryKey& RegistryKey::SetBytes(std::string_view value_name, std::vector<uint8_t> bytes, uint32_t type) {
-  for (auto& [name, value] : values) {
-    if (SameRegistryName(name, value_name)) {
-      value = RegistryValue{type, std::move(bytes)};
-      return *this;
-    }
+namespace {
+
+// The value of that name, made (empty) where missing; its bytes are then
+// written in place.
+RegistryValue& ValueNamed(RegistryKey& key, std::string_view value_name) {
+  for (auto& [name, value] : key.values) {
+    if (SameRegistryName(name, value_name)) return value;
   }
-  if (values.empty()) values.reserve(4);  // a key holds a few values
-  values.emplace_back(std::string(value_name), RegistryValue{type, std::move(bytes)});
+  if (key.values.empty()) key.values.reserve(4);  // a key holds a few values
+  return key.values.emplace_back(std::piecewise_construct, std::forward_as_tuple(value_name), std::forward_as_tuple())
+      .second;
+}
+
+}  // namespace
+
+RegistryKey& RegistryKey::SetBytes(std::string_view value_name, std::vector<uint8_t> bytes, uint32_t type) {
+  RegistryValue& value = ValueNamed(*this, value_name);
+  value.type = type;
+  value.data = std::move(bytes);
   return *this;
 }
 
 RegistryKey& RegistryKey::SetText(std::string_view value_name, std::string_view text) {
-  std::vector<uint8_t> bytes(text.size() + 1, 0);  // the text and its NUL, in one block
-  if (!text.empty()) std::memcpy(bytes.data(), text.data(), text.size());
-  return SetBytes(value_name, std::move(bytes), 1 /* REG_SZ */);
+  RegistryValue& value = ValueNamed(*this, value_name);
+  value.type = 1;  // REG_SZ
+  value.data.resize(text.size() + 1);  // the text and its NUL, in one block
+  if (!text.empty()) std::memcpy(value.data.data(), text.data(), text.size());
+  value.data[text.size()] = 0;
+  return *this;
 }
 
 RegistryKey& RegistryKey::SetNumber(std::string_view value_name, uint32_t number) {
-  std::vector<uint8_t> bytes = {static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8),
-                                static_cast<uint8_t>(number >> 16), static_cast<uint8_t>(number >> 24)};
-  return SetBytes(value_name, std::move(bytes), 4 /* REG_DWORD */);
+  RegistryValue& value = ValueNamed(*this, value_name);
+  value.type = 4;  // REG_DWORD, little-endian
+  value.data.assign({static_cast<uint8_t>(number), static_cast<uint8_t>(number >> 8), static_cast<uint8_t>(number >> 16),
+                     static_cast<uint8_t>(number >> 24)});
+  return *this;
 }
 
 const RegistryKey* RegistryKey::FindSubkey(std::string_view subkey_name) const {
   if (IndexCoversSubkeys(*this)) {
-    const uint32_t slot = subkey_index.slots[SlotAt(*this, subkey_name)];
-    return slot == 0 ? nullptr : &subkeys[slot - 1];
+    const uint64_t slot = subkey_index.slots[SlotAt(*this, subkey_name, NameHash(subkey_name))];
+    return slot == 0 ? nullptr : &subkeys[PositionPlusOne(slot) - 1];
   }
   for (const RegistryKey& subkey : subkeys) {
     if (SameRegistryName(subkey.name, subkey_name)) return &subkey;
