@@ -255,18 +255,20 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
 void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine) {
   RegistryKey& connections = machine.registry.local_machine.Key(kNetworkConnectionsKey);
   RegistryKey& classes = machine.registry.local_machine.Key(kAdapterClassKey);
+  machine.network.adapters.reserve(machine.network.adapters.size() + interfaces.size());
+  connections.subkeys.reserve(connections.subkeys.size() + interfaces.size());
+  classes.subkeys.reserve(classes.subkeys.size() + interfaces.size());
   unsigned number = 0;
   for (const InterfaceFacts& facts : interfaces) {
     AdapterModel adapter;
     adapter.name = AdapterGuidText(facts.name);
-    adapter.description = ValidUtf8(facts.description.substr(0, 131));
+    adapter.description = ValidUtf8(std::string_view(facts.description).substr(0, 131));
     const size_t length = std::min<size_t>(facts.address.size(), adapter.address.size());
     std::copy(facts.address.begin(), facts.address.begin() + static_cast<std::ptrdiff_t>(length), adapter.address.begin());
     adapter.address_length = static_cast<uint32_t>(facts.address.size());
     adapter.type = AdapterType(facts);
-    machine.network.adapters.push_back(adapter);
 
-    RegistryKey& connection = connections.Key(adapter.name + "\\Connection");
+    RegistryKey& connection = connections.Key(adapter.name).Key("Connection");
     connection.SetText("Name", facts.name);
     connection.SetText("PnpInstanceID", facts.instance_id);
     if (facts.wireless) {
@@ -274,11 +276,16 @@ void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine
     } else if (facts.hardware_type == kArphrdEther) {
       connection.SetNumber("MediaSubType", 1);
     }
-    char subkey[8];
-    std::snprintf(subkey, sizeof subkey, "%04u", number++);
-    RegistryKey& instance = classes.Key(subkey);
+    // The class subkey's name, as "%04u" writes it: at least four digits.
+    char subkey[10];
+    size_t start = sizeof subkey;
+    for (unsigned rest = number++; start > sizeof subkey - 4 || rest != 0; rest /= 10) {
+      subkey[--start] = static_cast<char>('0' + rest % 10);
+    }
+    RegistryKey& instance = classes.Key(std::string_view(subkey + start, sizeof subkey - start));
     instance.SetText("NetCfgInstanceId", adapter.name);
     instance.SetNumber("Characteristics", facts.bus != DeviceBus::None ? kNcfPhysical : kNcfVirtual);
+    machine.network.adapters.push_back(std::move(adapter));
   }
 }
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -34,12 +34,13 @@ struct RegistryValue {
   std::vector<uint8_t> data;
 };
 
-// Hash and equality of registry names, letter case aside.
-struct RegistryNameHash {
-  size_t operator()(const std::string& name) const;
-};
-struct RegistryNameEqual {
-  bool operator()(const std::string& a, const std::string& b) const;
+// Where each subkey of a key sits, by its name, letter case aside: an
+// open-addressed table of positions, at most half full, so that a look-up
+// costs the same among ten subkeys or a hundred thousand, with no block of
+// its own per subkey.
+struct SubkeyIndex {
+  std::vector<uint64_t> slots;
+  size_t covered = 0;  // how many subkeys it holds
 };
 
 // A key, its values and subkeys. Names keep the letter case they were given
@@ -52,23 +53,21 @@ struct RegistryKey {
   bool open_refused = false;
   // RegQueryInfoKeyA on this key fails, so its subkey count cannot be read.
   bool subkey_count_unreadable = false;
-  // Each subkey's position by its name, letter case aside, kept by Key() for
-  // a key of eight subkeys or more, so that a look-up costs the same among
-  // ten subkeys or a hundred thousand. Look-ups trust it only while it
-  // covers every subkey: code that edits `subkeys` directly gets the scan
-  // until Key() builds it again.
-  std::unordered_map<std::string, size_t, RegistryNameHash, RegistryNameEqual> subkey_index;
+  // Kept by Key() for a key of eight subkeys or more. Look-ups trust it only
+  // while it covers every subkey: code that edits `subkeys` directly gets
+  // the scan until Key() builds it again.
+  SubkeyIndex subkey_index;
 
   // The subkey at `path` (names joined by backslashes), made where missing.
-  RegistryKey& Key(const std::string& path);
+  RegistryKey& Key(std::string_view path);
   // Sets (or replaces) a value.
-  RegistryKey& SetText(const std::string& value_name, const std::string& text);  // REG_SZ with its NUL
-  RegistryKey& SetNumber(const std::string& value_name, uint32_t number);        // REG_DWORD, little-endian
-  RegistryKey& SetBytes(const std::string& value_name, std::vector<uint8_t> bytes, uint32_t type = 3);
+  RegistryKey& SetText(std::string_view value_name, std::string_view text);  // REG_SZ with its NUL
+  RegistryKey& SetNumber(std::string_view value_name, uint32_t number);      // REG_DWORD, little-endian
+  RegistryKey& SetBytes(std::string_view value_name, std::vector<uint8_t> bytes, uint32_t type = 3);
 
   // Case-insensitive look-ups; nullptr when absent.
-  const RegistryKey* FindSubkey(const std::string& subkey_name) const;
-  const RegistryValue* FindValue(const std::string& value_name) const;
+  const RegistryKey* FindSubkey(std::string_view subkey_name) const;
+  const RegistryValue* FindValue(std::string_view value_name) const;
 };
 
 struct RegistryModel {
@@ -76,6 +75,6 @@ struct RegistryModel {
 };
 
 // Letter case aside, equal names (ASCII, like the registry's key names).
-bool SameRegistryName(const std::string& a, const std::string& b);
+bool SameRegistryName(std::string_view a, std::string_view b);
 
 }  // namespace linux_platform

@@ -6,10 +6,10 @@
 // HKEY_LOCAL_MACHINE ("HKLM") is never counted or closed.
 #include <algorithm>
 #include <cstring>
-#include <map>
 #include <memory>
-#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "win32/runtime.h"
 
@@ -26,9 +26,12 @@ struct OpenKey {
   const RegistryKey* key = nullptr;
 };
 
-// Each thread's own: a key lives within one call on one thread.
+// Each thread's own: a key lives within one call on one thread. Key n is
+// `open[n - 1]`; a closed key's slot holds no key until it is taken again.
+// A call holds a few keys at a time, so the lowest free number is found by
+// looking along them.
 struct KeyTable {
-  std::map<uint64_t, OpenKey> open;  // by key number
+  std::vector<OpenKey> open;
 };
 
 KeyTable& Keys() {
@@ -59,34 +62,41 @@ std::string KeyText(HKEY key) {
 
 std::string SizeText(const DWORD* size) { return size == nullptr ? "null" : Num(*size); }
 
+// The open key numbered n; nullptr when none is.
+OpenKey* OpenKeyNumbered(uint64_t n) {
+  KeyTable& t = Keys();
+  if (n == 0 || n > t.open.size() || t.open[n - 1].key == nullptr) return nullptr;
+  return &t.open[n - 1];
+}
+
 // What a handle names: the open key, or the root of a predefined one (only
-// HKEY_LOCAL_MACHINE holds anything). Empty when the handle is not valid.
-std::optional<OpenKey> Resolve(HKEY handle) {
+// HKEY_LOCAL_MACHINE holds anything), which `root` then holds. nullptr when
+// the handle is not valid. What it points to stays valid until a key is
+// opened or closed.
+const OpenKey* Resolve(HKEY handle, OpenKey& root) {
   static const RegistryKey empty_root{};
   if (handle == HKEY_LOCAL_MACHINE) {
-    auto machine = Model(ModelArea::Network);
-    const RegistryKey* root = &machine->registry.local_machine;
-    return OpenKey{std::move(machine), root};
+    root.machine = Model(ModelArea::Network);
+    root.key = &root.machine->registry.local_machine;
+    return &root;
   }
-  if (handle == HKEY_CURRENT_USER || handle == HKEY_CLASSES_ROOT) return OpenKey{nullptr, &empty_root};
-  const uint64_t n = KeyNumber(handle);
-  if (n == 0) return std::nullopt;
-  KeyTable& t = Keys();
-  auto it = t.open.find(n);
-  if (it == t.open.end()) return std::nullopt;
-  return it->second;
+  if (handle == HKEY_CURRENT_USER || handle == HKEY_CLASSES_ROOT) {
+    root = OpenKey{nullptr, &empty_root};
+    return &root;
+  }
+  return OpenKeyNumbered(KeyNumber(handle));
 }
 
 // Walks `path` (names joined by backslashes) down from `key`; nullptr when
 // a part is missing or empty.
 const RegistryKey* Descend(const RegistryKey* key, const char* path) {
   if (path == nullptr || *path == '\0') return key;
-  const std::string text = path;
+  const std::string_view text = path;
   size_t start = 0;
   while (key != nullptr && start <= text.size()) {
     size_t end = text.find('\\', start);
-    if (end == std::string::npos) end = text.size();
-    const std::string part = text.substr(start, end - start);
+    if (end == std::string_view::npos) end = text.size();
+    const std::string_view part = text.substr(start, end - start);
     if (part.empty()) {
       // A single backslash at the end is allowed, as the platform allows it.
       if (end == text.size() && start > 0) break;
@@ -101,8 +111,9 @@ const RegistryKey* Descend(const RegistryKey* key, const char* path) {
 HKEY Register(OpenKey opened) {
   KeyTable& t = Keys();
   uint64_t n = 1;
-  while (t.open.count(n) != 0) ++n;
-  t.open.emplace(n, std::move(opened));
+  while (n <= t.open.size() && t.open[n - 1].key != nullptr) ++n;
+  if (n > t.open.size()) t.open.emplace_back();
+  t.open[n - 1] = std::move(opened);
   Acquire(Resource::RegistryKey);
   return reinterpret_cast<HKEY>(kKeyBase + n * kKeyStep);
 }
@@ -119,8 +130,9 @@ LSTATUS WINAPI RegOpenKeyExA(HKEY parent, LPCSTR subKey, DWORD options, REGSAM a
   if (result != nullptr) *result = nullptr;
   if (auto error = call.fault()) return static_cast<LSTATUS>(*error);
   if (result == nullptr) return ERROR_INVALID_PARAMETER;
-  std::optional<OpenKey> from = Resolve(parent);
-  if (!from) return ERROR_INVALID_HANDLE;
+  OpenKey root;
+  const OpenKey* from = Resolve(parent, root);
+  if (from == nullptr) return ERROR_INVALID_HANDLE;
   const RegistryKey* key = Descend(from->key, subKey);
   if (key == nullptr) return ERROR_FILE_NOT_FOUND;
   if (key->open_refused) return ERROR_ACCESS_DENIED;
@@ -134,8 +146,9 @@ LSTATUS WINAPI RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD reserved, LP
     return CallArgs{KeyText(key), Text(valueName), Ptr(reserved), Ptr(type), Ptr(data), SizeText(dataSize)};
   });
   if (auto error = call.fault()) return static_cast<LSTATUS>(*error);
-  std::optional<OpenKey> opened = Resolve(key);
-  if (!opened) return ERROR_INVALID_HANDLE;
+  OpenKey root;
+  const OpenKey* opened = Resolve(key, root);
+  if (opened == nullptr) return ERROR_INVALID_HANDLE;
   if (reserved != nullptr || (data != nullptr && dataSize == nullptr)) return ERROR_INVALID_PARAMETER;
   const RegistryValue* value = opened->key->FindValue(valueName == nullptr ? "" : valueName);
   if (value == nullptr) return ERROR_FILE_NOT_FOUND;
@@ -166,8 +179,9 @@ LSTATUS WINAPI RegQueryInfoKeyA(HKEY key, LPSTR className, LPDWORD classSize, LP
                     Ptr(securityDescriptorSize), Ptr(lastWriteTime)};
   });
   if (auto error = call.fault()) return static_cast<LSTATUS>(*error);
-  std::optional<OpenKey> opened = Resolve(key);
-  if (!opened) return ERROR_INVALID_HANDLE;
+  OpenKey root;
+  const OpenKey* opened = Resolve(key, root);
+  if (opened == nullptr) return ERROR_INVALID_HANDLE;
   if (reserved != nullptr || (className != nullptr && classSize == nullptr)) return ERROR_INVALID_PARAMETER;
   const RegistryKey& k = *opened->key;
   if (k.subkey_count_unreadable) return ERROR_ACCESS_DENIED;
@@ -200,9 +214,11 @@ LSTATUS WINAPI RegCloseKey(HKEY key) {
   // Like CloseHandle, the key is given back even when the call is made to
   // fail: the caller has no second chance to close it.
   bool was_open = false;
-  if (const uint64_t n = KeyNumber(key)) {
+  if (OpenKey* open = OpenKeyNumbered(KeyNumber(key))) {
+    *open = OpenKey{};
     KeyTable& t = Keys();
-    was_open = t.open.erase(n) != 0;
+    while (!t.open.empty() && t.open.back().key == nullptr) t.open.pop_back();
+    was_open = true;
   }
   if (was_open) Release(Resource::RegistryKey);
   if (auto error = call.fault()) return static_cast<LSTATUS>(*error);
