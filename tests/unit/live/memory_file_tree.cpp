@@ -86,7 +86,8 @@ void MemoryFileTree::PlaceInSlots(Node& folder, uint32_t number) {
 }
 
 MemoryFileTree::Entry& MemoryFileTree::Insert(Node& folder, std::string_view name) {
-  folder.entries.push_back(Entry{std::string(name), HashOf(name), std::make_shared<Node>()});
+  if (folder.entries.empty()) folder.entries.reserve(4);
+  folder.entries.push_back(Entry{std::string(name), HashOf(name), nullptr});
   const auto count = static_cast<uint32_t>(folder.entries.size());
   if (count >= kHashedFrom) {
     if (folder.slots.size() < 2 * size_t{count}) {
@@ -112,19 +113,29 @@ void MemoryFileTree::ForgetWalks() {
   last_node_ = nullptr;
 }
 
-MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind) {
+void MemoryFileTree::Put(const std::string& path, Node leaf) {
   ForgetWalks();
-  Node* node = &Own(root_);
-  if (path.size() > 1) {
-    ForEachName(path, [&](std::string_view name) {
-      if (node->kind != NodeKind::Folder) *node = Node{};  // a folder on the way
-      const size_t index = IndexOf(*node, name);
-      Entry& entry = index == kNone ? Insert(*node, name) : node->entries[index];
-      node = &Own(entry.node);
-    });
+  const bool keeps_a_folder = leaf.kind == NodeKind::Folder;
+  if (path.size() <= 1) {
+    if (!keeps_a_folder || root_->kind != NodeKind::Folder) root_ = std::make_shared<Node>(std::move(leaf));
+    return;
   }
-  if (node->kind != kind || kind != NodeKind::Folder) *node = Node{kind, Content::Plain, {}, {}, {}};
-  return *node;
+  // Anything other than a folder on the way becomes an empty folder, and
+  // a folder another tree shares is copied; the entry of the last name is
+  // replaced whole, unless it stays the folder it is.
+  if (root_->kind != NodeKind::Folder) root_ = std::make_shared<Node>();
+  Node* folder = &Own(root_);
+  Entry* last = nullptr;
+  ForEachName(path, [&](std::string_view name) {
+    if (last != nullptr) {
+      if (last->node == nullptr || last->node->kind != NodeKind::Folder) last->node = std::make_shared<Node>();
+      folder = &Own(last->node);
+    }
+    const size_t index = IndexOf(*folder, name);
+    last = index == kNone ? &Insert(*folder, name) : &folder->entries[index];
+  });
+  if (last->node != nullptr && keeps_a_folder && last->node->kind == NodeKind::Folder) return;
+  last->node = std::make_shared<Node>(std::move(leaf));
 }
 
 const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path, bool& resolved) {
@@ -192,12 +203,16 @@ const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   return last_node_;
 }
 
-void MemoryFileTree::AddFolder(const std::string& path) { Put(path, NodeKind::Folder); }
-void MemoryFileTree::AddFile(const std::string& path, std::string contents) { Put(path, NodeKind::File).text = std::move(contents); }
-void MemoryFileTree::AddLink(const std::string& path, std::string target) { Put(path, NodeKind::Link).text = std::move(target); }
-void MemoryFileTree::AddFailingFile(const std::string& path) { Put(path, NodeKind::File).content = Content::Failing; }
-void MemoryFileTree::AddEndlessFile(const std::string& path) { Put(path, NodeKind::File).content = Content::Endless; }
-void MemoryFileTree::AddSpecial(const std::string& path) { Put(path, NodeKind::Special); }
+void MemoryFileTree::AddFolder(const std::string& path) { Put(path, Node{}); }
+void MemoryFileTree::AddFile(const std::string& path, std::string contents) {
+  Put(path, Node{NodeKind::File, Content::Plain, std::move(contents), {}, {}});
+}
+void MemoryFileTree::AddLink(const std::string& path, std::string target) {
+  Put(path, Node{NodeKind::Link, Content::Plain, std::move(target), {}, {}});
+}
+void MemoryFileTree::AddFailingFile(const std::string& path) { Put(path, Node{NodeKind::File, Content::Failing, {}, {}, {}}); }
+void MemoryFileTree::AddEndlessFile(const std::string& path) { Put(path, Node{NodeKind::File, Content::Endless, {}, {}, {}}); }
+void MemoryFileTree::AddSpecial(const std::string& path) { Put(path, Node{NodeKind::Special, Content::Plain, {}, {}, {}}); }
 
 NodeKind MemoryFileTree::Kind(const std::string& path) {
   const Node* node = Find(path);

@@ -81,12 +81,14 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   };
   // The number of `folder`'s entry called `name`, or -1 cast to size_t.
   static size_t IndexOf(const Node& folder, std::string_view name);
+  // A new entry, its node still to be made.
   static Entry& Insert(Node& folder, std::string_view name);
   static void PlaceInSlots(Node& folder, uint32_t number);
   // The node `node` points to, made this tree's own first if another tree
   // shares it.
   static Node& Own(std::shared_ptr<Node>& node);
-  Node& Put(const std::string& path, linux_platform::live::NodeKind kind);
+  // Puts `leaf` at `path`, as each Add* promises.
+  void Put(const std::string& path, Node leaf);
   // The folder `path` names ("" for the root), walked name by name from
   // the deepest folder of the last walk that it shares; nothing when a
   // name on the way is missing or not a folder. `resolved` is cleared when
