@@ -65,7 +65,7 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   struct Node;
   struct Entry {
     std::string name;
-    size_t hash;  // of the name, looked at before the name itself
+    size_t hash;  // of the name: its slot in a hashed folder, compared before the name
     std::shared_ptr<Node> node;
   };
   struct Node {
@@ -83,6 +83,7 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   static size_t IndexOf(const Node& folder, std::string_view name);
   // A new entry, its node still to be made.
   static Entry& Insert(Node& folder, std::string_view name);
+  // Gives the entry numbered `number` (from 1) the first free slot from its hash on.
   static void PlaceInSlots(Node& folder, uint32_t number);
   // The node `node` points to, made this tree's own first if another tree
   // shares it.
@@ -95,6 +96,7 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   // a name of `path` is empty, "." or "..".
   const Node* FindFolder(std::string_view path, bool& resolved);
   const Node* Find(const std::string& path);
+  // Forgets the last walk and the last path found, whose nodes a Put may replace.
   void ForgetWalks();
 
   std::shared_ptr<Node> root_;
