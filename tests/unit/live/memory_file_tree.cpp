@@ -149,6 +149,9 @@ const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path, bo
   const size_t common = CommonLength(path, walk_path_);
   size_t depth = walk_.size() - 1;
   while (walk_ends_[depth] > common || (walk_ends_[depth] < path.size() && path[walk_ends_[depth]] != '/')) --depth;
+  // A folder on the way of the last walk (the live source asks about each
+  // folder on the way to a path) leaves the walk as it is.
+  if (walk_ends_[depth] == path.size()) return walk_[depth];
   walk_.resize(depth + 1);
   walk_ends_.resize(depth + 1);
   walk_path_.resize(walk_ends_[depth]);

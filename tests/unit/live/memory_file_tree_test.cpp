@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "live/memory_file_tree.h"
@@ -101,6 +102,27 @@ TEST(MemoryFileTree, AChangeAfterAQuestionIsSeenByTheNext) {
   EXPECT_EQ(tree.Kind("/sys/class/net"), NodeKind::Folder);
   EXPECT_EQ(tree.Names("/sys/class/net/eth0"), (std::vector<std::string>{"type"}));
   EXPECT_EQ(tree.Kind("/sys/class/net0/type"), NodeKind::File);
+}
+
+TEST(MemoryFileTree, AnswersAlikeInAnyOrderOfQuestions) {
+  // The live source asks about each folder on the way to a path, then
+  // about the path, then about its siblings and its device's folder.
+  MemoryFileTree tree = Corner();
+  const std::vector<std::pair<const char*, NodeKind>> answers = {
+      {"/sys/class/net/eth0/address", NodeKind::File}, {"/sys", NodeKind::Folder},
+      {"/sys/class", NodeKind::Folder},                {"/sys/class/net", NodeKind::Folder},
+      {"/sys/class/net/eth0", NodeKind::Folder},       {"/sys/class/net/eth0/type", NodeKind::File},
+      {"/sys/class/net0", NodeKind::Folder},           {"/sys/class/net/eth0/device", NodeKind::Link},
+      {"/sys/class/ne", NodeKind::Missing},            {"/sys/devices", NodeKind::Folder},
+      {"/sys/class/net/eth0/address", NodeKind::File}, {"/sys/class/net0/type", NodeKind::File}};
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < answers.size(); ++i) {
+      // Forwards, then backwards.
+      const auto& [path, kind] = answers[pass == 0 ? i : answers.size() - 1 - i];
+      EXPECT_EQ(tree.Kind(path), kind) << path << " on pass " << pass;
+    }
+  }
+  EXPECT_EQ(tree.unresolved_paths(), 0u);
 }
 
 TEST(MemoryFileTree, ACopySharesNothingThatEitherChanges) {
