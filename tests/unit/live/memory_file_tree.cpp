@@ -104,7 +104,14 @@ MemoryFileTree::Entry& MemoryFileTree::Insert(Node& folder, std::string_view nam
 }
 
 MemoryFileTree::Node& MemoryFileTree::Own(std::shared_ptr<Node>& node) {
-  if (node.use_count() > 1) node = std::make_shared<Node>(*node);  // shares the children, not itself
+  if (node.use_count() > 1) {
+    // Shares the children, not itself; with room for a few more entries,
+    // since a folder is copied to be changed.
+    auto own = std::make_shared<Node>(Node{node->kind, node->content, node->text, {}, node->slots});
+    own->entries.reserve(node->entries.size() + 4);
+    own->entries.assign(node->entries.begin(), node->entries.end());
+    node = std::move(own);
+  }
   return *node;
 }
 
