@@ -8,8 +8,11 @@
 
 #include "robustness/export_runs.h"
 
-// Stops the run with `what` when `ok` is false.
+// Stops the run with `what` when `ok` is false. A message made of parts
+// is better built only once a check fails: `if (!ok) FuzzFail(...)`.
 void FuzzCheck(bool ok, const std::string& what);
+void FuzzCheck(bool ok, const char* what);
+[[noreturn]] void FuzzFail(const std::string& what);
 
 // Nothing that the library acquired from the stand-in is still held.
 void CheckNothingOutstanding(const char* after);

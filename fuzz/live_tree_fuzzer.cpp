@@ -15,12 +15,13 @@
 // promises, the tree must only be asked about resolved paths, the
 // adapters' texts must fit, an adapter's address must be the one its file
 // holds, and the machine's capture must load and answer alike.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "live/kernel_files.h"
@@ -106,8 +107,8 @@ int HexDigit(char c) {
   return -1;
 }
 
-std::string Unescape(std::string_view text) {
-  std::string out;
+// Appends `text` to `out` with its escapes undone.
+void AppendUnescaped(std::string_view text, std::string& out) {
   for (size_t i = 0; i < text.size(); ++i) {
     if (text[i] != '\\' || i + 1 == text.size()) {
       out.push_back(text[i]);
@@ -125,7 +126,6 @@ std::string Unescape(std::string_view text) {
       out.push_back(c);
     }
   }
-  return out;
 }
 
 uint32_t InputHash(const uint8_t* data, size_t size) {
@@ -135,21 +135,24 @@ uint32_t InputHash(const uint8_t* data, size_t size) {
 }
 
 void AddInterfaces(MemoryFileTree& tree, int count) {
+  std::string net, path;  // each file's path is built in one buffer
   for (int i = 0; i < count; ++i) {
-    char function[16], name[16], address[24];
+    char function[16], name[16], address[24], ifindex[16];
     std::snprintf(function, sizeof function, "0000:%02x:%02x.%x", 0x10 + (i >> 8), (i >> 3) & 0x1F, i & 7);
     std::snprintf(name, sizeof name, "enp%d", i);
     std::snprintf(address, sizeof address, "02:00:00:00:%02x:%02x\n", (i >> 8) & 0xFF, i & 0xFF);
-    const std::string net = std::string("/sys/devices/pci0000:00/") + function + "/net/" + name;
-    tree.AddFile(net + "/ifindex", std::to_string(100 + i) + "\n");
-    tree.AddFile(net + "/type", "1\n");
-    tree.AddFile(net + "/address", address);
-    tree.AddLink(net + "/device", std::string("../../../") + function);
-    tree.AddLink(std::string("/sys/class/net/") + name, "../.." + net.substr(4));
+    std::snprintf(ifindex, sizeof ifindex, "%d\n", 100 + i);
+    net.assign("/sys/devices/pci0000:00/").append(function).append("/net/").append(name);
+    tree.AddFile(path.assign(net).append("/ifindex"), ifindex);
+    tree.AddFile(path.assign(net).append("/type"), "1\n");
+    tree.AddFile(path.assign(net).append("/address"), address);
+    tree.AddLink(path.assign(net).append("/device"), std::string("../../../").append(function));
+    tree.AddLink(path.assign("/sys/class/net/").append(name), std::string("../..").append(net, 4));
   }
 }
 
 void Apply(MemoryFileTree& tree, std::string_view input) {
+  std::string path;  // one buffer for the paths of all the lines
   while (!input.empty()) {
     const size_t end = input.find('\n');
     const std::string_view line = input.substr(0, end);
@@ -157,15 +160,17 @@ void Apply(MemoryFileTree& tree, std::string_view input) {
     if (line.size() < 3 || line[1] != ' ') continue;
     const std::string_view rest = line.substr(2);
     const size_t tab = rest.find('\t');
-    const std::string path = Unescape(rest.substr(0, tab));
-    const std::string text = tab == std::string_view::npos ? std::string() : Unescape(rest.substr(tab + 1));
+    path.clear();
+    AppendUnescaped(rest.substr(0, tab), path);
+    std::string text;
+    if (tab != std::string_view::npos) AppendUnescaped(rest.substr(tab + 1), text);
     if (path.empty() || path[0] != '/') {
       if (line[0] == 'n') AddInterfaces(tree, std::min(std::atoi(std::string(rest).c_str()), kMostGeneratedInterfaces));
       continue;
     }
     switch (line[0]) {
-      case 'f': tree.AddFile(path, text); break;
-      case 'l': tree.AddLink(path, text); break;
+      case 'f': tree.AddFile(path, std::move(text)); break;
+      case 'l': tree.AddLink(path, std::move(text)); break;
       case 'd': tree.AddFolder(path); break;
       case 'e': tree.AddFailingFile(path); break;
       case 'z': tree.AddEndlessFile(path); break;
@@ -175,15 +180,23 @@ void Apply(MemoryFileTree& tree, std::string_view input) {
   }
 }
 
-// The interface an adapter stands for: its connection key's "Name".
-std::string InterfaceName(const linux_platform::Machine& machine, const std::string& adapter_name) {
+// The key of the network adapters' connections, or nothing.
+const linux_platform::RegistryKey* ConnectionsKey(const linux_platform::Machine& machine) {
+  static const std::string parts[] = {"SYSTEM", "CurrentControlSet", "Control", "Network",
+                                      "{4D36E972-E325-11CE-BFC1-08002BE10318}"};
   const linux_platform::RegistryKey* key = &machine.registry.local_machine;
-  for (const char* part : {"SYSTEM", "CurrentControlSet", "Control", "Network", "{4D36E972-E325-11CE-BFC1-08002BE10318}"}) {
+  for (const std::string& part : parts) {
     if (key != nullptr) key = key->FindSubkey(part);
   }
-  if (key != nullptr) key = key->FindSubkey(adapter_name);
-  if (key != nullptr) key = key->FindSubkey("Connection");
-  const linux_platform::RegistryValue* name = key == nullptr ? nullptr : key->FindValue("Name");
+  return key;
+}
+
+// The interface an adapter stands for: its connection key's "Name".
+std::string InterfaceName(const linux_platform::RegistryKey* connections, const std::string& adapter_name) {
+  static const std::string connection = "Connection", name_value = "Name";
+  const linux_platform::RegistryKey* key = connections == nullptr ? nullptr : connections->FindSubkey(adapter_name);
+  if (key != nullptr) key = key->FindSubkey(connection);
+  const linux_platform::RegistryValue* name = key == nullptr ? nullptr : key->FindValue(name_value);
   if (name == nullptr || name->data.empty()) return "";
   return std::string(name->data.begin(), name->data.end() - 1);
 }
@@ -192,21 +205,25 @@ std::string InterfaceName(const linux_platform::Machine& machine, const std::str
 // address that cannot be read leaves the adapter out, never zeros in.
 void CheckAddresses(const linux_platform::Machine& machine, const std::shared_ptr<MemoryFileTree>& tree) {
   live::KernelFiles files(tree);
-  std::map<std::string, int> names;
-  for (const linux_platform::AdapterModel& adapter : machine.network.adapters) ++names[adapter.name];
+  std::vector<std::string_view> names;  // sorted, to tell the names that more than one adapter has
+  for (const linux_platform::AdapterModel& adapter : machine.network.adapters) names.push_back(adapter.name);
+  std::sort(names.begin(), names.end());
+  const linux_platform::RegistryKey* connections = ConnectionsKey(machine);
+  std::string path;
   for (const linux_platform::AdapterModel& adapter : machine.network.adapters) {
-    if (names[adapter.name] > 1) continue;  // interfaces whose first 15 bytes agree share a key
-    const std::string name = InterfaceName(machine, adapter.name);
-    const auto& text = files.Read("/sys/class/net/" + name + "/address");
-    FuzzCheck(text.has_value(), "adapter " + name + " is listed without an address file that reads");
+    const auto same = std::equal_range(names.begin(), names.end(), std::string_view(adapter.name));
+    if (same.second - same.first > 1) continue;  // interfaces whose first 15 bytes agree share a key
+    const std::string name = InterfaceName(connections, adapter.name);
+    const auto& text = files.Read(path.assign("/sys/class/net/").append(name).append("/address"));
+    if (!text) FuzzFail("adapter " + name + " is listed without an address file that reads");
     const auto bytes = live::ParseHardwareAddress(*text);
     if (!bytes) {
-      FuzzCheck(*text == "\n" && adapter.address_length == 0, "adapter " + name + " has an address its file does not hold");
+      if (*text != "\n" || adapter.address_length != 0) FuzzFail("adapter " + name + " has an address its file does not hold");
       continue;
     }
-    FuzzCheck(adapter.address_length == bytes->size(), "adapter " + name + ": an address length its file does not give");
+    if (adapter.address_length != bytes->size()) FuzzFail("adapter " + name + ": an address length its file does not give");
     for (size_t i = 0; i < bytes->size() && i < adapter.address.size(); ++i) {
-      FuzzCheck(adapter.address[i] == (*bytes)[i], "adapter " + name + ": an address byte its file does not hold");
+      if (adapter.address[i] != (*bytes)[i]) FuzzFail("adapter " + name + ": an address byte its file does not hold");
     }
   }
 }
@@ -225,9 +242,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The live source's reading of the tree: the model it makes.
   const linux_platform::Machine machine = linux_platform::ReadLiveTree(tree);
   for (const linux_platform::AdapterModel& adapter : machine.network.adapters) {
-    FuzzCheck(adapter.description.size() <= 131 && live::ValidUtf8(adapter.description) == adapter.description,
-              "an adapter description that is too long or not UTF-8: \"" + adapter.description + "\"");
-    FuzzCheck(adapter.address_length <= 32, "an adapter address of " + std::to_string(adapter.address_length) + " bytes");
+    if (adapter.description.size() > 131 || live::ValidUtf8(adapter.description) != adapter.description) {
+      FuzzFail("an adapter description that is too long or not UTF-8: \"" + adapter.description + "\"");
+    }
+    if (adapter.address_length > 32) FuzzFail("an adapter address of " + std::to_string(adapter.address_length) + " bytes");
   }
   FuzzCheck(machine.system.computer_name.size() <= 15, "a computer name of more than 15 bytes");
   CheckAddresses(machine, tree);
@@ -255,13 +273,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   try {
     linux_platform::UseMachine(linux_platform::LoadProfileText(profile, "<capture>"));
   } catch (const linux_platform::ProfileError& e) {
-    FuzzCheck(false, std::string("the capture does not load: ") + e.what());
+    FuzzFail(std::string("the capture does not load: ") + e.what());
   }
   for (size_t i = 0; i < live_runs.size(); ++i) {
     test_harness::Reset();
     const ExportRun replayed = RunExport(kAllExports[i]);
-    FuzzCheck(replayed == live_runs[i], std::string(ExportName(kAllExports[i])) + " answers otherwise from the capture: " +
-                                            Describe(replayed) + " instead of " + Describe(live_runs[i]));
+    if (!(replayed == live_runs[i])) {
+      FuzzFail(std::string(ExportName(kAllExports[i])) + " answers otherwise from the capture: " + Describe(replayed) +
+               " instead of " + Describe(live_runs[i]));
+    }
   }
   test_harness::Reset();
   return 0;

@@ -1,39 +1,58 @@
 #include "memory_file_tree.h"
 
+#include <algorithm>
+#include <cstring>
+#include <functional>
+
 using linux_platform::live::NodeKind;
 
 namespace {
 
-// "/" or "/a/b": no empty, "." or ".." name between two slashes, none
-// after the last one.
-bool IsResolvedForm(const std::string& path) {
-  if (path.empty() || path[0] != '/') return false;
-  if (path.size() == 1) return true;
-  size_t name_start = 1;
-  for (size_t i = 1; i <= path.size(); ++i) {
-    if (i < path.size() && path[i] != '/') continue;
-    const size_t length = i - name_start;
-    if (length == 0) return false;
-    if (path[name_start] == '.' && (length == 1 || (length == 2 && path[name_start + 1] == '.'))) return false;
-    name_start = i + 1;
-  }
-  return true;
+// A folder is searched entry by entry up to this many entries, and by the
+// hash of the name from then on.
+constexpr size_t kHashedFrom = 16;
+constexpr size_t kNone = static_cast<size_t>(-1);
+
+// A name that may stand between two slashes of a resolved path: not empty,
+// "." or "..".
+bool IsResolvedName(std::string_view name) {
+  if (name.empty() || name[0] != '.') return !name.empty();
+  return name.size() > 2 || (name.size() == 2 && name[1] != '.');
 }
 
 // Calls `each` with every name of an absolute path, in order ("/a/b" gives
-// "a", "b"); the names between doubled slashes are empty. Stops when
-// `each` answers false.
+// "a", "b"); the names between doubled slashes are empty.
 template <typename Each>
-bool ForEachName(std::string_view path, Each each) {
+void ForEachName(std::string_view path, Each each) {
   size_t start = 1;
   while (start <= path.size()) {
     size_t end = path.find('/', start);
     if (end == std::string_view::npos) end = path.size();
-    if (!each(path.substr(start, end - start))) return false;
+    each(path.substr(start, end - start));
     start = end + 1;
   }
-  return true;
 }
+
+size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+
+// How many bytes `a` and `b` begin with alike, eight at a time. Not
+// through memcmp: under the fuzzer every memcmp is traced as a comparison
+// the input might be steered to, and the tree's own look-ups are none of
+// the live source's.
+size_t CommonLength(std::string_view a, std::string_view b) {
+  const size_t most = std::min(a.size(), b.size());
+  size_t i = 0;
+  for (; i + 8 <= most; i += 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, 8);
+    std::memcpy(&y, b.data() + i, 8);
+    if (x != y) break;
+  }
+  while (i < most && a[i] == b[i]) ++i;
+  return i;
+}
+
+bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CommonLength(a, b) == a.size(); }
 
 }  // namespace
 
@@ -42,72 +61,168 @@ MemoryFileTree::MemoryFileTree(const MemoryFileTree& other)
     : FileTree(other), root_(other.root_), bytes_read_(other.bytes_read_), unresolved_paths_(other.unresolved_paths_) {}
 MemoryFileTree::~MemoryFileTree() = default;
 
+size_t MemoryFileTree::IndexOf(const Node& folder, std::string_view name) {
+  if (folder.slots.empty()) {
+    for (size_t i = 0; i < folder.entries.size(); ++i) {
+      if (SameText(folder.entries[i].name, name)) return i;
+    }
+    return kNone;
+  }
+  const size_t hash = HashOf(name);
+  const size_t mask = folder.slots.size() - 1;
+  for (size_t slot = hash & mask;; slot = (slot + 1) & mask) {
+    const uint32_t number = folder.slots[slot];
+    if (number == 0) return kNone;
+    const Entry& entry = folder.entries[number - 1];
+    if (entry.hash == hash && SameText(entry.name, name)) return number - 1;
+  }
+}
+
+void MemoryFileTree::PlaceInSlots(Node& folder, uint32_t number) {
+  const size_t mask = folder.slots.size() - 1;
+  size_t slot = folder.entries[number - 1].hash & mask;
+  while (folder.slots[slot] != 0) slot = (slot + 1) & mask;
+  folder.slots[slot] = number;
+}
+
+MemoryFileTree::Entry& MemoryFileTree::Insert(Node& folder, std::string_view name) {
+  if (folder.entries.empty()) folder.entries.reserve(4);
+  folder.entries.push_back(Entry{std::string(name), HashOf(name), nullptr});
+  const auto count = static_cast<uint32_t>(folder.entries.size());
+  if (count >= kHashedFrom) {
+    if (folder.slots.size() < 2 * size_t{count}) {
+      // At most half the slots taken, so that a search ends soon.
+      size_t size = 4 * kHashedFrom;
+      while (size < 4 * size_t{count}) size *= 2;
+      folder.slots.assign(size, 0);
+      for (uint32_t number = 1; number <= count; ++number) PlaceInSlots(folder, number);
+    } else {
+      PlaceInSlots(folder, count);
+    }
+  }
+  return folder.entries.back();
+}
+
 MemoryFileTree::Node& MemoryFileTree::Own(std::shared_ptr<Node>& node) {
-  if (node.use_count() > 1) node = std::make_shared<Node>(*node);  // shares the children, not itself
+  if (node.use_count() > 1) {
+    // Shares the children, not itself; with room for a few more entries,
+    // since a folder is copied to be changed.
+    auto own = std::make_shared<Node>(Node{node->kind, node->content, node->text, {}, node->slots});
+    own->entries.reserve(node->entries.size() + 4);
+    own->entries.assign(node->entries.begin(), node->entries.end());
+    node = std::move(own);
+  }
   return *node;
 }
 
-MemoryFileTree::Node& MemoryFileTree::Put(const std::string& path, NodeKind kind) {
-  last_folder_ = nullptr;
+void MemoryFileTree::ForgetWalks() {
+  walk_.clear();
   last_node_ = nullptr;
-  Node* node = &Own(root_);
-  if (path.size() > 1) {
-    ForEachName(path, [&](std::string_view name) {
-      if (node->kind != NodeKind::Folder) *node = Node{};  // a folder on the way
-      auto [it, made] = node->children.try_emplace(std::string(name));
-      if (made) {
-        it->second = std::make_shared<Node>();
-        node->names.push_back(it->first);
-      }
-      node = &Own(it->second);
-      return true;
-    });
-  }
-  if (node->kind != kind || kind != NodeKind::Folder) *node = Node{kind, Content::Plain, {}, {}, {}};
-  return *node;
 }
 
-const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path) {
-  if (last_folder_ != nullptr && path == last_folder_path_) return last_folder_;
-  const Node* node = root_.get();
-  if (!path.empty()) {
-    const bool found = ForEachName(path, [&](std::string_view name) {
-      if (node->kind != NodeKind::Folder) return false;
-      const auto it = node->children.find(std::string(name));
-      if (it == node->children.end()) return false;
-      node = it->second.get();
-      return true;
-    });
-    if (!found || node->kind != NodeKind::Folder) return nullptr;
+void MemoryFileTree::Put(const std::string& path, Node leaf) {
+  ForgetWalks();
+  const bool keeps_a_folder = leaf.kind == NodeKind::Folder;
+  if (path.size() <= 1) {
+    if (!keeps_a_folder || root_->kind != NodeKind::Folder) root_ = std::make_shared<Node>(std::move(leaf));
+    return;
   }
-  last_folder_path_.assign(path);
-  last_folder_ = node;
+  // Anything other than a folder on the way becomes an empty folder, and
+  // a folder another tree shares is copied; the entry of the last name is
+  // replaced whole, unless it stays the folder it is.
+  if (root_->kind != NodeKind::Folder) root_ = std::make_shared<Node>();
+  Node* folder = &Own(root_);
+  Entry* last = nullptr;
+  ForEachName(path, [&](std::string_view name) {
+    if (last != nullptr) {
+      if (last->node == nullptr || last->node->kind != NodeKind::Folder) last->node = std::make_shared<Node>();
+      folder = &Own(last->node);
+    }
+    const size_t index = IndexOf(*folder, name);
+    last = index == kNone ? &Insert(*folder, name) : &folder->entries[index];
+  });
+  if (last->node != nullptr && keeps_a_folder && last->node->kind == NodeKind::Folder) return;
+  last->node = std::make_shared<Node>(std::move(leaf));
+}
+
+const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path, bool& resolved) {
+  if (walk_.empty()) {
+    walk_path_.clear();
+    walk_.push_back(root_.get());
+    walk_ends_.assign(1, 0);
+  }
+  // The deepest folder of the last walk that `path` passes through: its
+  // names are those `path` begins with, up to a slash or its end.
+  const size_t common = CommonLength(path, walk_path_);
+  size_t depth = walk_.size() - 1;
+  while (walk_ends_[depth] > common || (walk_ends_[depth] < path.size() && path[walk_ends_[depth]] != '/')) --depth;
+  // A folder on the way of the last walk (the live source asks about each
+  // folder on the way to a path) leaves the walk as it is.
+  if (walk_ends_[depth] == path.size()) return walk_[depth];
+  walk_.resize(depth + 1);
+  walk_ends_.resize(depth + 1);
+  walk_path_.resize(walk_ends_[depth]);
+
+  const Node* node = walk_[depth];
+  bool extending = true;  // every name so far is resolved and found
+  for (size_t start = walk_ends_[depth] + 1; start <= path.size();) {
+    size_t end = path.find('/', start);
+    if (end == std::string_view::npos) end = path.size();
+    const std::string_view name = path.substr(start, end - start);
+    if (!IsResolvedName(name)) {
+      resolved = false;
+      extending = false;
+    }
+    if (node != nullptr) {
+      const size_t index = IndexOf(*node, name);
+      node = index == kNone ? nullptr : node->entries[index].node.get();
+      if (node != nullptr && node->kind != NodeKind::Folder) node = nullptr;
+    }
+    if (node == nullptr) {
+      if (!resolved) break;  // nothing more to learn from the rest
+    } else if (extending) {
+      walk_path_.append(path.data() + start - 1, end - start + 1);
+      walk_ends_.push_back(walk_path_.size());
+      walk_.push_back(node);
+    }
+    start = end + 1;
+  }
   return node;
 }
 
 const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   // The live source asks what a path is and then reads it: the second
   // question is the first one's answer (and was judged with it).
-  if (last_node_ != nullptr && path == last_path_) return last_node_;
-  if (!IsResolvedForm(path)) ++unresolved_paths_;
-  if (path.empty() || path[0] != '/') return nullptr;
+  if (last_node_ != nullptr && SameText(path, last_path_)) return last_node_;
+  if (path.empty() || path[0] != '/') {
+    ++unresolved_paths_;
+    return nullptr;
+  }
   if (path.size() == 1) return root_.get();
-  const size_t slash = path.rfind('/');
-  const Node* folder = FindFolder(std::string_view(path).substr(0, slash));
+  size_t slash = path.size() - 1;
+  while (path[slash] != '/') --slash;
+  const std::string_view name = std::string_view(path).substr(slash + 1);
+  bool resolved = IsResolvedName(name);
+  const Node* folder = FindFolder(std::string_view(path).substr(0, slash), resolved);
+  if (!resolved) ++unresolved_paths_;
   if (folder == nullptr) return nullptr;
-  const auto it = folder->children.find(path.substr(slash + 1));
-  if (it == folder->children.end()) return nullptr;
+  const size_t index = IndexOf(*folder, name);
+  if (index == kNone) return nullptr;
   last_path_ = path;
-  last_node_ = it->second.get();
+  last_node_ = folder->entries[index].node.get();
   return last_node_;
 }
 
-void MemoryFileTree::AddFolder(const std::string& path) { Put(path, NodeKind::Folder); }
-void MemoryFileTree::AddFile(const std::string& path, std::string contents) { Put(path, NodeKind::File).text = std::move(contents); }
-void MemoryFileTree::AddLink(const std::string& path, std::string target) { Put(path, NodeKind::Link).text = std::move(target); }
-void MemoryFileTree::AddFailingFile(const std::string& path) { Put(path, NodeKind::File).content = Content::Failing; }
-void MemoryFileTree::AddEndlessFile(const std::string& path) { Put(path, NodeKind::File).content = Content::Endless; }
-void MemoryFileTree::AddSpecial(const std::string& path) { Put(path, NodeKind::Special); }
+void MemoryFileTree::AddFolder(const std::string& path) { Put(path, Node{}); }
+void MemoryFileTree::AddFile(const std::string& path, std::string contents) {
+  Put(path, Node{NodeKind::File, Content::Plain, std::move(contents), {}, {}});
+}
+void MemoryFileTree::AddLink(const std::string& path, std::string target) {
+  Put(path, Node{NodeKind::Link, Content::Plain, std::move(target), {}, {}});
+}
+void MemoryFileTree::AddFailingFile(const std::string& path) { Put(path, Node{NodeKind::File, Content::Failing, {}, {}, {}}); }
+void MemoryFileTree::AddEndlessFile(const std::string& path) { Put(path, Node{NodeKind::File, Content::Endless, {}, {}, {}}); }
+void MemoryFileTree::AddSpecial(const std::string& path) { Put(path, Node{NodeKind::Special, Content::Plain, {}, {}, {}}); }
 
 NodeKind MemoryFileTree::Kind(const std::string& path) {
   const Node* node = Find(path);
@@ -132,5 +247,8 @@ std::optional<std::string> MemoryFileTree::ReadFile(const std::string& path, siz
 std::optional<std::vector<std::string>> MemoryFileTree::Names(const std::string& path) {
   const Node* node = Find(path);
   if (node == nullptr || node->kind != NodeKind::Folder) return std::nullopt;
-  return node->names;
+  std::vector<std::string> names;
+  names.reserve(node->entries.size());
+  for (const Entry& entry : node->entries) names.push_back(entry.name);
+  return names;
 }

@@ -4,20 +4,20 @@
 // end), the fuzzer builds one per input, and the benchmarks build trees of
 // any size without writing them to disk.
 //
-// It is held as folders of nodes, as a filesystem holds it: a path is found
-// name by name from the root, and the folder of the last path found is
-// kept, because the live source asks about several names in one folder in
-// a row (an interface's ifindex, type, flags and address). A copy shares
-// every node with the original until one of them changes it: then the
-// folders from the root down to the change are copied (the fuzzer copies
-// one machine for every input and changes a few paths of it).
+// It is held as folders of nodes, as a filesystem holds it. A path is
+// found name by name, resuming from the deepest folder it shares with the
+// last path found, because the live source asks about paths near the last
+// one (an interface's ifindex, type, flags and address, then its device's
+// files). A copy shares every node with the original until one of them
+// changes it: then the folders from the root down to the change are
+// copied, each one a list of names and shared nodes (the fuzzer copies one
+// machine for every input and changes a few paths of it).
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "live/file_tree.h"
@@ -62,25 +62,51 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
 
  private:
   enum class Content { Plain, Failing, Endless };
+  struct Node;
+  struct Entry {
+    std::string name;
+    size_t hash;  // of the name: its slot in a hashed folder, compared before the name
+    std::shared_ptr<Node> node;
+  };
   struct Node {
     linux_platform::live::NodeKind kind = linux_platform::live::NodeKind::Folder;
     Content content = Content::Plain;
-    std::string text;                 // a file's contents or a link's target
-    std::vector<std::string> names;   // a folder's entries, in the order they were made
-    std::unordered_map<std::string, std::shared_ptr<Node>> children;
+    std::string text;             // a file's contents or a link's target
+    std::vector<Entry> entries;   // a folder's entries, in the order they were made
+    // For a folder of many entries (a machine's interfaces), its entries by
+    // the hash of their names: open addressing, each slot an entry's
+    // number plus one, 0 for a free slot. Empty for a small folder, which
+    // is searched entry by entry.
+    std::vector<uint32_t> slots;
   };
+  // The number of `folder`'s entry called `name`, or -1 cast to size_t.
+  static size_t IndexOf(const Node& folder, std::string_view name);
+  // A new entry, its node still to be made.
+  static Entry& Insert(Node& folder, std::string_view name);
+  // Gives the entry numbered `number` (from 1) the first free slot from its hash on.
+  static void PlaceInSlots(Node& folder, uint32_t number);
   // The node `node` points to, made this tree's own first if another tree
   // shares it.
   static Node& Own(std::shared_ptr<Node>& node);
-  Node& Put(const std::string& path, linux_platform::live::NodeKind kind);
-  // The folder `path` names, walked name by name from the root; nothing
-  // when a name on the way is missing or not a folder.
-  const Node* FindFolder(std::string_view path);
+  // Puts `leaf` at `path`, as each Add* promises.
+  void Put(const std::string& path, Node leaf);
+  // The folder `path` names ("" for the root), walked name by name from
+  // the deepest folder of the last walk that it shares; nothing when a
+  // name on the way is missing or not a folder. `resolved` is cleared when
+  // a name of `path` is empty, "." or "..".
+  const Node* FindFolder(std::string_view path, bool& resolved);
   const Node* Find(const std::string& path);
+  // Forgets the last walk and the last path found, whose nodes a Put may replace.
+  void ForgetWalks();
 
   std::shared_ptr<Node> root_;
-  std::string last_folder_path_;          // the folder of the last path found,
-  const Node* last_folder_ = nullptr;     // which holds until the next Put
+  // The last walk, which holds until the next Put: walk_path_ is a folder
+  // path free of empty, "." and ".." names, walk_[k] the folder its first
+  // k names lead to (walk_[0] the root) and walk_ends_[k] where those k
+  // names end in walk_path_.
+  std::string walk_path_;
+  std::vector<const Node*> walk_;
+  std::vector<size_t> walk_ends_;
   std::string last_path_;                 // the last path found: the live source
   const Node* last_node_ = nullptr;       // asks what it is, then reads it
   uint64_t bytes_read_ = 0;
