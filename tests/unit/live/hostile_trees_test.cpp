@@ -256,7 +256,7 @@ TEST_F(HostileTree, AFileLongerThanItsLimitIsAbsent) {
     KernelFiles files(tree);
     const auto& whole = files.Read("/at-limit");
     ASSERT_TRUE(whole.has_value());
-    EXPECT_EQ(*whole, std::string(limit, 'a'));
+    EXPECT_EQ(std::string_view(*whole), std::string(limit, 'a'));
     EXPECT_FALSE(files.Read("/past-limit").has_value());
   }
 }

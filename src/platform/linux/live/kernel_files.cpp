@@ -34,7 +34,9 @@ bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; 
 
 }  // namespace
 
-KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree) : tree_(std::move(tree)) {
+KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree)
+    : tree_(std::move(tree)),
+      folders_(*new (arena_.allocate(sizeof(FolderMap), alignof(FolderMap))) FolderMap(&arena_)) {
   walk_targets_.reserve(kMaxLinks + 1);
   walk_pending_.reserve(32);
 }
@@ -103,13 +105,13 @@ KernelFiles::FolderMemo& KernelFiles::MemoOf(std::string_view folder) {
   return *last_folder_;
 }
 
-const std::optional<std::string>& KernelFiles::Folder(std::string_view path) {
+const std::optional<std::pmr::string>& KernelFiles::Folder(std::string_view path) {
   FolderMemo& memo = MemoOf(path);
   if (!memo.resolved) {
     memo.resolved = true;
     // Resolving asks about the folders above, which moves the last folder
     // kept, never a memo; it comes back here, where the next question is.
-    if (Find(path) == NodeKind::Folder) memo.canonical = found_;
+    if (Find(path) == NodeKind::Folder) memo.canonical.emplace(found_, &arena_);
     last_folder_key_.assign(path);
     last_folder_ = &memo;
   }
@@ -127,7 +129,7 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
   const size_t slash = path.rfind('/', end - 1);
   std::string_view from;
   if (slash > 0) {
-    const std::optional<std::string>& folder = Folder(path.substr(0, slash));
+    const std::optional<std::pmr::string>& folder = Folder(path.substr(0, slash));
     if (!folder) return std::nullopt;
     if (folder->size() > 1) from = *folder;  // the root is ""
   }
@@ -151,7 +153,7 @@ std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
   return found_;
 }
 
-const std::optional<std::string>& KernelFiles::Read(const std::string& path, size_t limit) {
+const std::optional<KernelFiles::Text>& KernelFiles::Read(const std::string& path, size_t limit) {
   // Kept by folder and name, the path split at its last slash. A reference
   // into a memo stays valid while Find fills the other memos. A path
   // without a slash leads nowhere; its memo is one no absolute path's
@@ -167,8 +169,7 @@ const std::optional<std::string>& KernelFiles::Read(const std::string& path, siz
   if (!tree_->ReadResolvingInside(path, limit, text)) {
     if (Find(path) == NodeKind::File) text = tree_->ReadFile(found_, limit);
   }
-  if (text && text->size() > limit) text.reset();  // whatever the tree
-  it->second = std::move(text);
+  if (text && text->size() <= limit) it->second.emplace(*text, &arena_);  // a longer one is none, whatever the tree
   return it->second;
 }
 

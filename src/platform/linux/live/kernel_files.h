@@ -30,11 +30,15 @@ class KernelFiles {
  public:
   explicit KernelFiles(std::shared_ptr<FileTree> tree);
 
+  // A file's contents, kept with the snapshot's other memos.
+  using Text = std::pmr::string;
+
   // `path` is absolute as seen on the machine ("/sys/block/vda/serial").
   // The contents, or nothing when the file cannot be read whole: files of
   // sysfs and proc are small, and one longer than `limit` bytes is none of
-  // theirs (an endless file among them).
-  const std::optional<std::string>& Read(const std::string& path, size_t limit = kSmallFileLimit);
+  // theirs (an endless file among them). The reference holds while the
+  // KernelFiles lives.
+  const std::optional<Text>& Read(const std::string& path, size_t limit = kSmallFileLimit);
   // Where `path` leads once every link on its way is followed, as a path
   // on the machine free of links, "." and ".."; nothing when it leads
   // nowhere or round a loop of links.
@@ -58,24 +62,25 @@ class KernelFiles {
   // folder of the last question is kept and most questions cost one
   // look-up among a few names.
   //
-  // The memos' maps, their nodes and their keys live in one arena that goes
-  // in one piece with the snapshot (the contents and the canonical paths do
-  // not): a machine of 100,000 interfaces leaves a million names and
-  // paths, each of which would otherwise be freed on its own.
+  // Everything the memos hold (their map, nodes, keys, contents and
+  // canonical paths) lives in one arena that goes in one piece with the
+  // snapshot: the map is never taken apart node by node. A machine of
+  // 100,000 interfaces leaves a million names, paths and contents, each
+  // of which would otherwise be visited again to be freed on its own.
   struct FolderMemo {
     using allocator_type = std::pmr::polymorphic_allocator<char>;
     explicit FolderMemo(const allocator_type& arena) : canonical(), contents(arena) {}
     FolderMemo(FolderMemo&& other, const allocator_type& arena)
         : resolved(other.resolved), canonical(std::move(other.canonical)), contents(std::move(other.contents), arena) {}
     bool resolved = false;
-    std::optional<std::string> canonical;
-    std::pmr::unordered_map<std::pmr::string, std::optional<std::string>> contents;
+    std::optional<std::pmr::string> canonical;  // made with the arena's allocator
+    std::pmr::unordered_map<std::pmr::string, std::optional<Text>> contents;  // the texts too
   };
   FolderMemo& MemoOf(std::string_view folder);
   // What `path` names, with its canonical path left in found_; its folder
   // part is resolved once for every name asked for in that folder.
   std::optional<NodeKind> Find(std::string_view path);
-  const std::optional<std::string>& Folder(std::string_view path);
+  const std::optional<std::pmr::string>& Folder(std::string_view path);
   // `path` walked down from the canonical folder `from` ("" for the root),
   // following at most `links_left` more links. `from` and `path` must not
   // point into found_ or the walk's own buffers.
@@ -84,7 +89,10 @@ class KernelFiles {
 
   std::pmr::monotonic_buffer_resource arena_;  // first made, last gone
   std::shared_ptr<FileTree> tree_;
-  std::pmr::unordered_map<std::pmr::string, FolderMemo> folders_{&arena_};  // by the folder path asked for
+  using FolderMap = std::pmr::unordered_map<std::pmr::string, FolderMemo>;
+  // By the folder path asked for; made in the arena and never destroyed
+  // (see above).
+  FolderMap& folders_;
   std::pmr::string last_folder_key_{&arena_};
   FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
   std::pmr::string key_{&arena_};      // the look-up key of a name or a kind
