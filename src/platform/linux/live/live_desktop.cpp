@@ -102,9 +102,9 @@ void FillDrives(KernelFiles& files, SystemQueries& queries, Machine& machine) {
     if (HoldsNoDisk(name)) continue;
     {
       // A partition's removable flag is its disk's.
-      auto removable = files.Read(*block + "/removable");
-      if (!removable) removable = files.Read(Parent(*block) + "/removable");
-      if (!removable || ParseNumber(*removable) != 0u) continue;
+      const auto* removable = &files.Read(*block + "/removable");
+      if (!*removable) removable = &files.Read(Parent(*block) + "/removable");
+      if (!*removable || ParseNumber(**removable) != 0u) continue;
       // A filesystem mounted more than once (bind mounts) counts once.
       if (!counted.insert(name).second) continue;
       const auto space = queries.Space(mount.mount_point);
@@ -123,25 +123,25 @@ void FillDrives(KernelFiles& files, SystemQueries& queries, Machine& machine) {
 void FillWmi(KernelFiles& files, const std::vector<DiskFacts>& disks, Machine& machine) {
   auto& classes = machine.desktop.wmi.classes;
   WmiClass os{"Win32_OperatingSystem", {}};
-  auto release = files.Read("/etc/os-release");
-  if (!release) release = files.Read("/usr/lib/os-release");
-  if (release) {
-    if (const auto pretty = ParseOsReleaseValue(*release, "PRETTY_NAME")) {
+  const auto* release = &files.Read("/etc/os-release");
+  if (!*release) release = &files.Read("/usr/lib/os-release");
+  if (*release) {
+    if (const auto pretty = ParseOsReleaseValue(**release, "PRETTY_NAME")) {
       WmiObject object;
       object.properties.push_back({"Caption", WmiValue{WmiValue::Type::String, ValidUtf8(*pretty), 0}});
       object.properties.push_back({"CSDVersion", WmiValue{WmiValue::Type::Null, "", 0}});
-      os.instances.push_back(object);
+      os.instances.push_back(std::move(object));
     }
   }
-  classes.push_back(os);
+  classes.push_back(std::move(os));
   WmiClass drives{"Win32_DiskDrive", {}};
   for (const DiskFacts& disk : disks) {
     WmiObject object;
     if (disk.interface_type) object.properties.push_back({"InterfaceType", WmiValue{WmiValue::Type::String, *disk.interface_type, 0}});
     if (disk.model) object.properties.push_back({"Model", WmiValue{WmiValue::Type::String, ValidUtf8(*disk.model), 0}});
-    drives.instances.push_back(object);
+    drives.instances.push_back(std::move(object));
   }
-  classes.push_back(drives);
+  classes.push_back(std::move(drives));
 }
 
 void FillWlan(SystemQueries& queries, const std::vector<InterfaceFacts>& interfaces, Machine& machine) {
@@ -159,11 +159,11 @@ void FillWlan(SystemQueries& queries, const std::vector<InterfaceFacts>& interfa
       if (auto ssid = queries.AssociatedSsid(facts.name, facts.ifindex)) {
         WlanNetworkModel network;
         network.ssid = std::move(*ssid);
-        iface.networks.push_back(network);
+        iface.networks.push_back(std::move(network));
       }
     }
     first = false;
-    wlan.interfaces.push_back(iface);
+    wlan.interfaces.push_back(std::move(iface));
   }
 }
 

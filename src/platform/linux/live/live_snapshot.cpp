@@ -55,7 +55,9 @@ const std::vector<InterfaceFacts>& Snapshot::Interfaces() {
 }
 
 std::shared_ptr<const Machine> Snapshot::With(ModelArea area) {
-  if (filled_.insert(area).second) {
+  const uint32_t bit = 1u << static_cast<unsigned>(area);
+  if ((filled_ & bit) == 0) {
+    filled_ |= bit;
     Machine& m = *machine_;
     switch (area) {
       case ModelArea::System: FillSystem(files_, m); break;

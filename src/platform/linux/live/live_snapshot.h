@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -69,7 +68,7 @@ class Snapshot {
   SystemQueries queries_;
   bool with_names_ = true;
   std::shared_ptr<Machine> machine_;
-  std::set<ModelArea> filled_;
+  uint32_t filled_ = 0;  // a bit per ModelArea filled in
   std::optional<std::vector<DiskFacts>> disks_;
   std::optional<std::vector<InterfaceFacts>> interfaces_;
 
