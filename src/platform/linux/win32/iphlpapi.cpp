@@ -48,10 +48,12 @@ extern "C" ULONG WINAPI GetAdaptersInfo(PIP_ADAPTER_INFO buffer, PULONG size) {
     return ERROR_BUFFER_OVERFLOW;
   }
 
-  std::memset(buffer, 0, needed);
   for (size_t i = 0; i < count; ++i) {
     const AdapterModel& a = i < first.size() ? first[i] : later[i - first.size()];
     IP_ADAPTER_INFO& record = buffer[i];
+    // Each record zeroed just before it is written: one pass over a list
+    // that may be tens of megabytes, not two.
+    std::memset(&record, 0, sizeof record);
     record.Next = i + 1 < count ? &buffer[i + 1] : nullptr;
     record.ComboIndex = static_cast<DWORD>(i + 1);
     record.Index = static_cast<DWORD>(i + 1);
