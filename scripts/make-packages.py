@@ -4,7 +4,7 @@
   velquor-V.tar.gz, velquor-V-py3-none-manylinux_*.whl   (python3 -m build, hatchling)
   velquor-V-py3-none-win_amd64.whl                       (with --windows-build)
   velquor-V.tgz                                          (npm pack of node/)
-  Velquor.V.nupkg                                        (nuget pack of dotnet/Velquor.nuspec)
+  Velquor.V.nupkg                                        (nuget pack of the manifest made from dotnet/Velquor.package.xml)
 
 usage: make-packages.py [--linux-build DIR] [--windows-build DIR] --out DIR [--only python|npm|nuget]...
 
@@ -122,8 +122,9 @@ def nuget_package(libraries, out, scratch, epoch, env):
         copy(path, os.path.join(stage, "runtimes", platform, "native", name), 0o755)
     for name in ("LICENSE", "THIRD-PARTY-NOTICES.txt"):
         copy(os.path.join(SOURCE, name), os.path.join(stage, name))
+    # The manifest goes into the stage under the name nuget pack expects.
     nuspec = os.path.join(stage, "Velquor.nuspec")
-    with open(os.path.join(SOURCE, "dotnet", "Velquor.nuspec"), encoding="utf-8") as f:
+    with open(os.path.join(SOURCE, "dotnet", "Velquor.package.xml"), encoding="utf-8") as f:
         text = f.read()
     if ("win-x64", "libVelquor.dll") not in libraries:
         text = "\n".join(line for line in text.split("\n") if "runtimes/win-x64" not in line)
