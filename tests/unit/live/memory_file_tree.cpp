@@ -120,11 +120,11 @@ void MemoryFileTree::ForgetWalks() {
   last_node_ = nullptr;
 }
 
-void MemoryFileTree::Put(const std::string& path, Node leaf) {
+void MemoryFileTree::Put(const std::string& path, std::shared_ptr<Node> leaf, bool keeps_a_folder) {
   ForgetWalks();
-  const bool keeps_a_folder = leaf.kind == NodeKind::Folder;
+  keeps_a_folder = keeps_a_folder && leaf->kind == NodeKind::Folder;
   if (path.size() <= 1) {
-    if (!keeps_a_folder || root_->kind != NodeKind::Folder) root_ = std::make_shared<Node>(std::move(leaf));
+    if (!keeps_a_folder || root_->kind != NodeKind::Folder) root_ = std::move(leaf);
     return;
   }
   // Anything other than a folder on the way becomes an empty folder, and
@@ -142,7 +142,7 @@ void MemoryFileTree::Put(const std::string& path, Node leaf) {
     last = index == kNone ? &Insert(*folder, name) : &folder->entries[index];
   });
   if (last->node != nullptr && keeps_a_folder && last->node->kind == NodeKind::Folder) return;
-  last->node = std::make_shared<Node>(std::move(leaf));
+  last->node = std::move(leaf);
 }
 
 const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path, bool& resolved) {
@@ -213,35 +213,74 @@ const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   return last_node_;
 }
 
-void MemoryFileTree::AddFolder(const std::string& path) { Put(path, Node{}); }
+void MemoryFileTree::AddFolder(const std::string& path) { Put(path, std::make_shared<Node>(), true); }
 void MemoryFileTree::AddFile(const std::string& path, std::string contents) {
-  Put(path, Node{NodeKind::File, Content::Plain, std::move(contents), {}, {}});
+  Put(path, std::make_shared<Node>(Node{NodeKind::File, Content::Plain, std::move(contents), {}, {}}));
 }
 void MemoryFileTree::AddLink(const std::string& path, std::string target) {
-  Put(path, Node{NodeKind::Link, Content::Plain, std::move(target), {}, {}});
+  Put(path, std::make_shared<Node>(Node{NodeKind::Link, Content::Plain, std::move(target), {}, {}}));
 }
-void MemoryFileTree::AddFailingFile(const std::string& path) { Put(path, Node{NodeKind::File, Content::Failing, {}, {}, {}}); }
-void MemoryFileTree::AddEndlessFile(const std::string& path) { Put(path, Node{NodeKind::File, Content::Endless, {}, {}, {}}); }
-void MemoryFileTree::AddSpecial(const std::string& path) { Put(path, Node{NodeKind::Special, Content::Plain, {}, {}, {}}); }
+void MemoryFileTree::AddFailingFile(const std::string& path) {
+  Put(path, std::make_shared<Node>(Node{NodeKind::File, Content::Failing, {}, {}, {}}));
+}
+void MemoryFileTree::AddEndlessFile(const std::string& path) {
+  Put(path, std::make_shared<Node>(Node{NodeKind::File, Content::Endless, {}, {}, {}}));
+}
+void MemoryFileTree::AddSpecial(const std::string& path) {
+  Put(path, std::make_shared<Node>(Node{NodeKind::Special, Content::Plain, {}, {}, {}}));
+}
+
+void MemoryFileTree::AddCopy(const std::string& path, const MemoryFileTree& from, const std::string& from_path) {
+  // Walked name by name from the other tree's root: its own walks stay as they are.
+  const std::shared_ptr<Node>* node = &from.root_;
+  bool found = true;
+  ForEachName(from_path.size() <= 1 ? std::string_view() : std::string_view(from_path), [&](std::string_view name) {
+    if (!found || (*node)->kind != NodeKind::Folder) {
+      found = false;
+      return;
+    }
+    const size_t index = IndexOf(**node, name);
+    if (index == kNone) {
+      found = false;
+    } else {
+      node = &(*node)->entries[index].node;
+    }
+  });
+  if (found) Put(path, *node);
+}
 
 NodeKind MemoryFileTree::Kind(const std::string& path) {
   const Node* node = Find(path);
   return node == nullptr ? NodeKind::Missing : node->kind;
 }
 
-std::optional<std::string> MemoryFileTree::LinkTarget(const std::string& path) {
+bool MemoryFileTree::LinkTarget(const std::string& path, std::string& target) {
   const Node* node = Find(path);
-  if (node == nullptr || node->kind != NodeKind::Link) return std::nullopt;
-  return node->text;
+  if (node == nullptr || node->kind != NodeKind::Link) return false;
+  target.assign(node->text);
+  return true;
+}
+
+bool MemoryFileTree::ReadFile(const std::string& path, size_t limit, std::string& text) {
+  last_read_limit_ = limit;
+  const Node* node = Find(path);
+  if (node == nullptr || node->kind != NodeKind::File || node->content != Content::Plain) return false;
+  if (node->text.size() > limit) return false;
+  bytes_read_ += node->text.size();
+  text.assign(node->text);
+  return true;
+}
+
+std::optional<std::string> MemoryFileTree::LinkTarget(const std::string& path) {
+  std::string target;
+  if (!LinkTarget(path, target)) return std::nullopt;
+  return target;
 }
 
 std::optional<std::string> MemoryFileTree::ReadFile(const std::string& path, size_t limit) {
-  last_read_limit_ = limit;
-  const Node* node = Find(path);
-  if (node == nullptr || node->kind != NodeKind::File || node->content != Content::Plain) return std::nullopt;
-  if (node->text.size() > limit) return std::nullopt;
-  bytes_read_ += node->text.size();
-  return node->text;
+  std::string text;
+  if (!ReadFile(path, limit, text)) return std::nullopt;
+  return text;
 }
 
 std::optional<std::vector<std::string>> MemoryFileTree::Names(const std::string& path) {

@@ -44,10 +44,17 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   void AddEndlessFile(const std::string& path);
   // A FIFO, a device or a socket.
   void AddSpecial(const std::string& path);
+  // What `from` holds at `from_path` (a folder with everything in it), put
+  // at `path` as the other Add*s put theirs; both trees share it until one
+  // of them changes it. Nothing happens when `from` holds nothing there.
+  void AddCopy(const std::string& path, const MemoryFileTree& from, const std::string& from_path);
 
   linux_platform::live::NodeKind Kind(const std::string& path) override;
-  std::optional<std::string> LinkTarget(const std::string& path) override;
-  std::optional<std::string> ReadFile(const std::string& path, size_t limit) override;
+  bool LinkTarget(const std::string& path, std::string& target) override;
+  bool ReadFile(const std::string& path, size_t limit, std::string& text) override;
+  // The same answers as values, for the tests.
+  std::optional<std::string> LinkTarget(const std::string& path);
+  std::optional<std::string> ReadFile(const std::string& path, size_t limit);
   std::optional<std::vector<std::string>> Names(const std::string& path) override;
   std::optional<linux_platform::live::SpaceAnswer> Space(const std::string&) override { return std::nullopt; }
   bool IsRunningSystem() const override { return false; }
@@ -88,8 +95,9 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   // The node `node` points to, made this tree's own first if another tree
   // shares it.
   static Node& Own(std::shared_ptr<Node>& node);
-  // Puts `leaf` at `path`, as each Add* promises.
-  void Put(const std::string& path, Node leaf);
+  // Puts `leaf` at `path`, as each Add* promises; a folder put where a
+  // folder is leaves that one as it is when `keeps_a_folder`.
+  void Put(const std::string& path, std::shared_ptr<Node> leaf, bool keeps_a_folder = false);
   // The folder `path` names ("" for the root), walked name by name from
   // the deepest folder of the last walk that it shares; nothing when a
   // name on the way is missing or not a folder. `resolved` is cleared when

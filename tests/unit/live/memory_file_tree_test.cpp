@@ -144,6 +144,24 @@ TEST(MemoryFileTree, ACopySharesNothingThatEitherChanges) {
   EXPECT_EQ(original.ReadFile("/sys/class/net0/type", 100), "2\n");
 }
 
+TEST(MemoryFileTree, AFolderCopiedFromAnotherTreeAnswersAlikeAndChangesApart) {
+  const MemoryFileTree from = Corner();
+  MemoryFileTree tree;
+  tree.AddFile("/sys/devices/eth0", "a file the folder replaces\n");
+  tree.AddCopy("/sys/devices/eth0", from, "/sys/class/net/eth0");
+  tree.AddCopy("/sys/devices/nowhere", from, "/sys/class/net/eth1");
+  tree.AddCopy("/sys/devices/nowhere2", from, "/sys/class/net/eth0/type/below");
+
+  EXPECT_EQ(tree.Names("/sys/devices/eth0"), (std::vector<std::string>{"address", "type", "device"}));
+  EXPECT_EQ(tree.ReadFile("/sys/devices/eth0/address", 100), "00:1a:2b:3c:4d:5e\n");
+  EXPECT_EQ(tree.LinkTarget("/sys/devices/eth0/device"), "../../../0000:00:1f.6");
+  EXPECT_EQ(tree.Names("/sys/devices"), (std::vector<std::string>{"eth0"}));
+  tree.AddFile("/sys/devices/eth0/address", "02:00:00:00:00:01\n");
+  EXPECT_EQ(tree.ReadFile("/sys/devices/eth0/address", 100), "02:00:00:00:00:01\n");
+  MemoryFileTree unchanged(from);
+  EXPECT_EQ(unchanged.ReadFile("/sys/class/net/eth0/address", 100), "00:1a:2b:3c:4d:5e\n");
+}
+
 TEST(MemoryFileTree, AFolderOfManyEntriesKeepsThemInTheOrderMadeAndFindsEach) {
   MemoryFileTree tree;
   std::vector<std::string> names;

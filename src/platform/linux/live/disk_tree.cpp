@@ -74,23 +74,24 @@ class DiskTree final : public FileTree {
     return NodeKind::Special;
   }
 
-  std::optional<std::string> LinkTarget(const std::string& path) override {
-    if (!root_.valid()) return std::nullopt;
-    char target[PATH_MAX];
-    const ssize_t n = ::readlinkat(root_.get(), Relative(path), target, sizeof target);
-    if (n <= 0 || static_cast<size_t>(n) >= sizeof target) return std::nullopt;
-    return std::string(target, static_cast<size_t>(n));
+  bool LinkTarget(const std::string& path, std::string& target) override {
+    if (!root_.valid()) return false;
+    char text[PATH_MAX];
+    const ssize_t n = ::readlinkat(root_.get(), Relative(path), text, sizeof text);
+    if (n <= 0 || static_cast<size_t>(n) >= sizeof text) return false;
+    target.assign(text, static_cast<size_t>(n));
+    return true;
   }
 
-  std::optional<std::string> ReadFile(const std::string& path, size_t limit) override {
-    return ReadOpened(Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK), limit);
+  bool ReadFile(const std::string& path, size_t limit, std::string& text) override {
+    return ReadOpened(Open(path, O_RDONLY | O_NOCTTY | O_NONBLOCK), limit, text);
   }
 
   // The kernel resolves the path below the root in the one call that
   // opens it, links and ".." included, as it would for a process whose
   // root the folder is: a file costs one open instead of one question a
   // component.
-  bool ReadResolvingInside(const std::string& path, size_t limit, std::optional<std::string>& text) override {
+  bool ReadResolvingInside(const std::string& path, size_t limit, std::string& text, bool& readable) override {
     if (!root_.valid() || !have_openat2.load(std::memory_order_relaxed)) return false;
     open_how how{};
     how.flags = O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC;
@@ -100,26 +101,26 @@ class DiskTree final : public FileTree {
     // Without the call, or when renames elsewhere keep refusing it, the
     // path is resolved here name by name (never through "..").
     if (fd < 0 && (errno == ENOSYS || errno == EPERM || errno == EAGAIN)) return false;
-    text = ReadOpened(static_cast<int>(fd), limit);
+    readable = ReadOpened(static_cast<int>(fd), limit, text);
     return true;
   }
 
   // A regular file's contents from its descriptor, which it closes: one
   // byte more than the limit tells a file that is too long.
-  static std::optional<std::string> ReadOpened(int opened, size_t limit) {
+  static bool ReadOpened(int opened, size_t limit, std::string& text) {
     Descriptor fd(opened);
     struct stat info {};
-    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
-    std::string text;
+    if (!fd.valid() || ::fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    text.clear();
     char chunk[4096];
     while (text.size() <= limit) {
       const ssize_t n = ::read(fd.get(), chunk, std::min(sizeof chunk, limit + 1 - text.size()));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) return std::nullopt;  // an attribute the driver refuses to give (EIO, EINVAL)
-      if (n == 0) return text;
+      if (n < 0) return false;  // an attribute the driver refuses to give (EIO, EINVAL)
+      if (n == 0) return true;
       text.append(chunk, static_cast<size_t>(n));
     }
-    return std::nullopt;
+    return false;
   }
 
   std::optional<std::vector<std::string>> Names(const std::string& path) override {

@@ -23,19 +23,21 @@ class FileTree {
  public:
   virtual ~FileTree() = default;
   virtual NodeKind Kind(const std::string& path) = 0;
-  // A link's target as written, or nothing.
-  virtual std::optional<std::string> LinkTarget(const std::string& path) = 0;
-  // A regular file's contents, when it holds at most `limit` bytes.
-  // Nothing when it cannot be opened, a read fails (EIO), or it holds more
-  // (a file that never ends among them): a tree reads no more than
-  // limit + 1 bytes to tell.
-  virtual std::optional<std::string> ReadFile(const std::string& path, size_t limit) = 0;
+  // A link's target as written, into `target`; false when `path` is no link.
+  // (The answers go into the caller's buffers, which one reading reuses
+  // for all its files and links.)
+  virtual bool LinkTarget(const std::string& path, std::string& target) = 0;
+  // A regular file's contents, into `text`, when it holds at most `limit`
+  // bytes. False when it cannot be opened, a read fails (EIO), or it holds
+  // more (a file that never ends among them): a tree reads no more than
+  // limit + 1 bytes to tell. `text` is left unspecified then.
+  virtual bool ReadFile(const std::string& path, size_t limit, std::string& text) = 0;
   // Reads `path` as it stands (links, "." and ".." in it), resolving it
   // inside the tree as chroot would, when the tree can do that itself:
-  // true, with `text` as ReadFile gives it. False when it cannot, and
-  // KernelFiles resolves the path first.
-  virtual bool ReadResolvingInside(const std::string& path, size_t limit, std::optional<std::string>& text) {
-    (void)path, (void)limit, (void)text;
+  // true, with `readable` and `text` as ReadFile gives them. False when it
+  // cannot, and KernelFiles resolves the path first.
+  virtual bool ReadResolvingInside(const std::string& path, size_t limit, std::string& text, bool& readable) {
+    (void)path, (void)limit, (void)text, (void)readable;
     return false;
   }
   // A folder's entry names in any order, or nothing.

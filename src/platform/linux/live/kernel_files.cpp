@@ -39,6 +39,7 @@ KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree)
       folders_(*new (arena_.allocate(sizeof(FolderMap), alignof(FolderMap))) FolderMap(&arena_)) {
   walk_targets_.reserve(kMaxLinks + 1);
   walk_pending_.reserve(32);
+  for (KindSeen& seen : kinds_seen_) seen.path.reserve(kKindSeenRoom);
 }
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
@@ -60,7 +61,7 @@ std::optional<NodeKind> KernelFiles::Walk(std::string_view from, std::string_vie
   std::string& current = walk_path_;
   current.assign(from);
   walk_pending_.clear();
-  walk_targets_.clear();
+  size_t targets = 0;  // the targets' buffers stay for the next walks
   PushComponents(path, walk_pending_);
   NodeKind kind = NodeKind::Folder;
   while (!walk_pending_.empty()) {
@@ -79,14 +80,15 @@ std::optional<NodeKind> KernelFiles::Walk(std::string_view from, std::string_vie
     kind = walk_pending_.empty() ? tree_->Kind(current) : KindOnTheWay(current);
     if (kind == NodeKind::Link) {
       if (--links_left < 0) return std::nullopt;  // a loop, as ELOOP
-      auto target = tree_->LinkTarget(current);
-      if (!target || target->empty()) return std::nullopt;
-      // A link to an absolute path starts again at the tree's root.
-      current.resize((*target)[0] == '/' ? 0 : folder_length);
       // Room for every link a walk may follow was made at the start, so
       // the targets' texts stay where the pending names point.
-      walk_targets_.push_back(std::move(*target));
-      PushComponents(walk_targets_.back(), walk_pending_);
+      if (targets == walk_targets_.size()) walk_targets_.emplace_back();
+      std::string& target = walk_targets_[targets];
+      if (!tree_->LinkTarget(current, target) || target.empty()) return std::nullopt;
+      ++targets;
+      // A link to an absolute path starts again at the tree's root.
+      current.resize(target[0] == '/' ? 0 : folder_length);
+      PushComponents(target, walk_pending_);
       kind = NodeKind::Folder;
       continue;
     }
@@ -141,9 +143,8 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
     if (kind == NodeKind::Missing) return std::nullopt;
     if (kind != NodeKind::Link) return kind;
     // A link: the walk starts from where it leads.
-    const auto target = tree_->LinkTarget(found_);
-    if (!target || target->empty()) return std::nullopt;
-    return Walk((*target)[0] == '/' ? std::string_view() : from, *target, kMaxLinks - 1);
+    if (!tree_->LinkTarget(found_, link_target_) || link_target_.empty()) return std::nullopt;
+    return Walk(link_target_[0] == '/' ? std::string_view() : from, link_target_, kMaxLinks - 1);
   }
   return Walk(from, name, kMaxLinks);
 }
@@ -165,11 +166,12 @@ const std::optional<KernelFiles::Text>& KernelFiles::Read(const std::string& pat
   const auto [it, first_read] = memo.contents.try_emplace(key_);
   if (!first_read) return it->second;
   CountRead(path);
-  std::optional<std::string> text;
-  if (!tree_->ReadResolvingInside(path, limit, text)) {
-    if (Find(path) == NodeKind::File) text = tree_->ReadFile(found_, limit);
+  bool readable = false;
+  if (!tree_->ReadResolvingInside(path, limit, read_buffer_, readable)) {
+    readable = Find(path) == NodeKind::File && tree_->ReadFile(found_, limit, read_buffer_);
   }
-  if (text && text->size() <= limit) it->second.emplace(*text, &arena_);  // a longer one is none, whatever the tree
+  // A longer one is none, whatever the tree.
+  if (readable && read_buffer_.size() <= limit) it->second.emplace(read_buffer_, &arena_);
   return it->second;
 }
 

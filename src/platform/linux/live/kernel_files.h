@@ -87,7 +87,10 @@ class KernelFiles {
   std::optional<NodeKind> Walk(std::string_view from, std::string_view path, int links_left);
   NodeKind KindOnTheWay(const std::string& canonical);
 
-  std::pmr::monotonic_buffer_resource arena_;  // first made, last gone
+  // First made, last gone. A reading of a small machine fits in its first
+  // few blocks.
+  static constexpr size_t kFirstArenaBlock = 16 * 1024;
+  std::pmr::monotonic_buffer_resource arena_{kFirstArenaBlock};
   std::shared_ptr<FileTree> tree_;
   using FolderMap = std::pmr::unordered_map<std::pmr::string, FolderMemo>;
   // By the folder path asked for; made in the arena and never destroyed
@@ -97,6 +100,8 @@ class KernelFiles {
   FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
   std::pmr::string key_{&arena_};      // the look-up key of a name or a kind
   std::string found_;  // the canonical path Find found, kept to spare an allocation a file
+  std::string link_target_;  // the target of the link Find met last
+  std::string read_buffer_;  // a file's contents as the tree reads them, before the memo keeps them
   // A walk's path so far, the names still to walk and the targets of the
   // links met, which those names point into: kept from walk to walk.
   std::string walk_path_;
@@ -112,6 +117,7 @@ class KernelFiles {
     uint64_t used = 0;  // 0: empty
   };
   std::array<KindSeen, 8> kinds_seen_;
+  static constexpr size_t kKindSeenRoom = 128;  // a sysfs device path mostly fits
   uint64_t kind_clock_ = 0;
 };
 

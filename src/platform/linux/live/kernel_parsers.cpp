@@ -1,5 +1,6 @@
 #include "live/kernel_parsers.h"
 
+#include <algorithm>
 #include <limits>
 
 #include "probe/utf8_sequence.h"
@@ -29,9 +30,10 @@ std::optional<uint64_t> Digits(std::string_view text, unsigned base) {
   return value;
 }
 
-// Splits at blanks, as the kernel separates the fields of a table line.
-std::vector<std::string_view> Fields(std::string_view line) {
-  std::vector<std::string_view> fields;
+// Splits at blanks, as the kernel separates the fields of a table line:
+// into `fields`, which one vector serves for every line of a file.
+void Fields(std::string_view line, std::vector<std::string_view>& fields) {
+  fields.clear();
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -39,7 +41,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
     while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
     if (i > start) fields.push_back(line.substr(start, i - start));
   }
-  return fields;
 }
 
 template <typename Visit>
@@ -105,6 +106,7 @@ std::optional<std::pair<uint32_t, uint32_t>> ParseDeviceNumber(std::string_view 
 std::optional<std::vector<uint8_t>> ParseHardwareAddress(std::string_view text) {
   const std::string_view value = TrimBlanks(FirstLine(text));
   std::vector<uint8_t> bytes;
+  bytes.reserve(std::min<size_t>(value.size() / 3 + 1, 33));  // "xx:" a byte
   size_t i = 0;
   while (i < value.size()) {
     if (i + 2 > value.size()) return std::nullopt;
@@ -241,8 +243,9 @@ std::optional<std::string> ParseOsReleaseValue(std::string_view text, std::strin
 
 std::vector<MountEntry> ParseMounts(std::string_view text) {
   std::vector<MountEntry> mounts;
+  std::vector<std::string_view> fields;
   ForEachLine(text, [&](std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
+    Fields(line, fields);
     if (fields.size() >= 3) mounts.push_back({UnescapeOctal(fields[0]), UnescapeOctal(fields[1]), UnescapeOctal(fields[2])});
     return true;
   });
@@ -340,8 +343,9 @@ std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, ui
 
 std::optional<SpaceAnswer> FindSpaceAnswer(std::string_view text, std::string_view mount_point) {
   std::optional<SpaceAnswer> found;
+  std::vector<std::string_view> fields;
   ForEachLine(text, [&](std::string_view line) {
-    const std::vector<std::string_view> fields = Fields(line);
+    Fields(line, fields);
     if (fields.size() != 4 || UnescapeOctal(fields[0]) != mount_point) return true;
     const auto total = Digits(fields[1], 10), free_to_caller = Digits(fields[2], 10), total_free = Digits(fields[3], 10);
     if (total && free_to_caller && total_free) found = SpaceAnswer{*total, *free_to_caller, *total_free};
