@@ -10,6 +10,10 @@
 // sysfs lays it out: the MAC selection asks the registry about every one
 // of them (a wireless adapter does not end the walk), so the cost of each
 // question among `count` interfaces and keys shows.
+//
+// ManyInterfacesCapture: the capture of such a machine as a profile and
+// its loading back (velquor capture, then --machine), which hold a
+// registry key of `count` subkeys and an adapter list as long.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -18,6 +22,7 @@
 
 #include "live/live.h"
 #include "live/memory_file_tree.h"
+#include "profile/profile.h"
 #include "velquor.h"
 
 namespace {
@@ -53,8 +58,19 @@ void ManyInterfacesMac(benchmark::State& state) {
   linux_platform::UseLiveMachine("/");
 }
 
+void ManyInterfacesCapture(benchmark::State& state) {
+  const linux_platform::Machine machine = linux_platform::ReadLiveTree(ManyInterfaces(static_cast<int>(state.range(0))));
+  for (auto _ : state) {
+    const std::string profile = linux_platform::WriteProfileText(machine);
+    const linux_platform::Machine loaded = linux_platform::LoadProfileText(profile, "<capture>");
+    benchmark::DoNotOptimize(loaded.network.adapters.size());
+  }
+  state.SetComplexityN(state.range(0));
+}
+
 }  // namespace
 
+BENCHMARK(ManyInterfacesCapture)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(ManyInterfacesMac)->RangeMultiplier(10)->Range(1000, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 
 BENCHMARK_MAIN();

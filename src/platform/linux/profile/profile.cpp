@@ -5,6 +5,7 @@
 #include <map>
 #include <sstream>
 
+#include "profile_document.h"
 #include "profile_node.h"
 #include "profile_syntax.h"
 
@@ -26,8 +27,8 @@ Machine LoadProfileText(const std::string& text, const std::string& source) {
   auto name = std::make_shared<const std::string>(source);
   // The text is read once; only a text that is not JSON is read again, to
   // say where and why.
-  Json document = Json::parse(text, nullptr, false);
-  if (document.is_discarded()) {
+  Json document;
+  if (!ParseProfileDocument(text, document)) {
     CheckProfileSyntax(text, source);
     document = Json::parse(text);
   }

@@ -143,7 +143,13 @@ std::vector<ProfileNode> ProfileNode::AsItems() const {
 std::vector<std::pair<std::string, ProfileNode>> ProfileNode::AsMembers() {
   RequireObject();
   std::vector<std::pair<std::string, ProfileNode>> members;
-  for (auto it = value_->begin(); it != value_->end(); ++it) members.emplace_back(it.key(), Member(it.key()));
+  members.reserve(value_->size());
+  // Each member as it stands, not looked up by its name again: an object's
+  // members are searched one by one, and a registry key may have many.
+  for (auto it = value_->begin(); it != value_->end(); ++it) {
+    known_->insert(it.key());
+    members.emplace_back(it.key(), ProfileNode(it.value(), path_.empty() ? it.key() : path_ + "." + it.key(), source_));
+  }
   return members;
 }
 

@@ -59,7 +59,7 @@ Json Storage(const StorageModel& storage) {
     d["smart_version"] = {{"fails", v.fails}, {"version", v.version}, {"revision", v.revision},
                           {"ide_device_map", v.ide_device_map}, {"capabilities", v.capabilities}};
     if (drive->identify) d["identify"] = Identify(*drive->identify);
-    out["physical_drives"].push_back(d);
+    out["physical_drives"].push_back(std::move(d));
   }
   out["scsi_ports"] = Json::array();
   for (int n = 0; n < StorageModel::kDevices; ++n) {
@@ -69,9 +69,9 @@ Json Storage(const StorageModel& storage) {
     for (int d = 0; d < 2; ++d) {
       Json drive = {{"drive", d}, {"fails", port->drives[d].fails}};
       if (port->drives[d].identify) drive["identify"] = Identify(*port->drives[d].identify);
-      p["drives"].push_back(drive);
+      p["drives"].push_back(std::move(drive));
     }
-    out["scsi_ports"].push_back(p);
+    out["scsi_ports"].push_back(std::move(p));
   }
   const LegacyPortModel& legacy = storage.legacy_port;
   Json l = {{"opens", legacy.opens},
@@ -99,18 +99,38 @@ Json Adapters(const std::vector<AdapterModel>& adapters) {
   return out;
 }
 
+// An object that will hold `count` members. Its members are kept in a
+// vector whose growth copies every member written so far, with all they
+// hold (a key is const, so a member cannot be moved): a registry key's
+// subkeys are written into room made for all of them.
+Json ObjectFor(size_t count) {
+  Json object = Json::object();
+  object.get_ref<Json::object_t&>().reserve(count);
+  return object;
+}
+
+// Appends a member whose name the object does not hold yet (a registry
+// key's subkeys and values are unique by name): without the search of
+// every member already there that operator[] would make.
+void AppendNew(Json& object, const std::string& name, Json value) {
+  Json::object_t::Container& members = object.get_ref<Json::object_t&>();
+  members.emplace_back(name, std::move(value));
+}
+
 Json Key(const RegistryKey& key) {
-  Json out = Json::object();
+  Json out = ObjectFor(4);
   if (key.open_refused) out["open_refused"] = true;
   if (key.subkey_count_unreadable) out["subkey_count_unreadable"] = true;
   if (!key.values.empty()) {
-    Json values = Json::object();
-    for (const auto& [name, value] : key.values) values[name] = {{"bytes", HexBytes(value.data)}, {"type", value.type}};
+    Json values = ObjectFor(key.values.size());
+    for (const auto& [name, value] : key.values) {
+      AppendNew(values, name, {{"bytes", HexBytes(value.data)}, {"type", value.type}});
+    }
     out["values"] = std::move(values);
   }
   if (!key.subkeys.empty()) {
-    Json keys = Json::object();
-    for (const RegistryKey& subkey : key.subkeys) keys[subkey.name] = Key(subkey);
+    Json keys = ObjectFor(key.subkeys.size());
+    for (const RegistryKey& subkey : key.subkeys) AppendNew(keys, subkey.name, Key(subkey));
     out["keys"] = std::move(keys);
   }
   return out;
@@ -177,11 +197,11 @@ Json Desktop(const DesktopModel& desktop) {
   out["com"] = {{"thread_apartment", apartments[static_cast<int>(desktop.com.thread_apartment)]},
                 {"host_set_security", desktop.com.host_set_security},
                 {"security_outlives_com", desktop.com.security_outlives_com}};
-  Json classes = Json::object();
+  Json classes = ObjectFor(desktop.wmi.classes.size());
   for (const WmiClass& c : desktop.wmi.classes) {
     Json instances = Json::array();
     for (const WmiObject& object : c.instances) {
-      Json o = Json::object();
+      Json o = ObjectFor(object.properties.size());
       for (const auto& [name, value] : object.properties) o[name] = WmiValueJson(value);
       instances.push_back(std::move(o));
     }
