@@ -39,7 +39,7 @@ namespace live = linux_platform::live;
 namespace {
 
 constexpr int kMostGeneratedInterfaces = 24;
-constexpr uint32_t kExportShare = 32;
+constexpr uint32_t kExportShare = 128;
 
 const char kDisk[] = "/sys/devices/pci0000:00/0000:00:17.0/ata1/host0/target0:0:0/0:0:0:0";
 const char kWired[] = "/sys/devices/pci0000:00/0000:00:1f.6";
@@ -134,20 +134,49 @@ uint32_t InputHash(const uint8_t* data, size_t size) {
   return hash;
 }
 
+// Generated interface `i`: its files below its PCI function's folder
+// `function`, and its link in /sys/class/net. The buffers hold the paths.
+void AddInterfaceFiles(MemoryFileTree& tree, int i, const std::string& function, std::string& net, std::string& path) {
+  char name[16], address[24], ifindex[16];
+  std::snprintf(name, sizeof name, "enp%d", i);
+  std::snprintf(address, sizeof address, "02:00:00:00:%02x:%02x\n", (i >> 8) & 0xFF, i & 0xFF);
+  std::snprintf(ifindex, sizeof ifindex, "%d\n", 100 + i);
+  net.assign(function).append("/net/").append(name);
+  tree.AddFile(path.assign(net).append("/ifindex"), ifindex);
+  tree.AddFile(path.assign(net).append("/type"), "1\n");
+  tree.AddFile(path.assign(net).append("/address"), address);
+  tree.AddLink(path.assign(net).append("/device"), std::string("../../../").append(function, function.rfind('/') + 1));
+  tree.AddLink(path.assign("/sys/class/net/").append(name), std::string("../..").append(net, 4));
+}
+
+std::string FunctionFolder(int i) {
+  char function[48];
+  std::snprintf(function, sizeof function, "/sys/devices/pci0000:00/0000:%02x:%02x.%x", 0x10 + (i >> 8), (i >> 3) & 0x1F,
+                i & 7);
+  return function;
+}
+
+// The generated interfaces' function folders are made once, and an "n"
+// line puts them in an input's tree shared (with their links): only where
+// the tree has a folder of that function already do its files go in one
+// by one, next to what it holds.
 void AddInterfaces(MemoryFileTree& tree, int count) {
+  static const MemoryFileTree generated = [] {
+    MemoryFileTree t;
+    std::string net, path;
+    for (int i = 0; i < kMostGeneratedInterfaces; ++i) AddInterfaceFiles(t, i, FunctionFolder(i), net, path);
+    return t;
+  }();
   std::string net, path;  // each file's path is built in one buffer
   for (int i = 0; i < count; ++i) {
-    char function[16], name[16], address[24], ifindex[16];
-    std::snprintf(function, sizeof function, "0000:%02x:%02x.%x", 0x10 + (i >> 8), (i >> 3) & 0x1F, i & 7);
-    std::snprintf(name, sizeof name, "enp%d", i);
-    std::snprintf(address, sizeof address, "02:00:00:00:%02x:%02x\n", (i >> 8) & 0xFF, i & 0xFF);
-    std::snprintf(ifindex, sizeof ifindex, "%d\n", 100 + i);
-    net.assign("/sys/devices/pci0000:00/").append(function).append("/net/").append(name);
-    tree.AddFile(path.assign(net).append("/ifindex"), ifindex);
-    tree.AddFile(path.assign(net).append("/type"), "1\n");
-    tree.AddFile(path.assign(net).append("/address"), address);
-    tree.AddLink(path.assign(net).append("/device"), std::string("../../../").append(function));
-    tree.AddLink(path.assign("/sys/class/net/").append(name), std::string("../..").append(net, 4));
+    const std::string function = FunctionFolder(i);
+    if (tree.Kind(function) == linux_platform::live::NodeKind::Folder) {
+      AddInterfaceFiles(tree, i, function, net, path);
+      continue;
+    }
+    tree.AddCopy(function, generated, function);
+    net.assign(function).append("/net/enp").append(std::to_string(i));
+    tree.AddLink(path.assign("/sys/class/net/enp").append(std::to_string(i)), std::string("../..").append(net, 4));
   }
 }
 
@@ -252,9 +281,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzCheck(tree->unresolved_paths() == 0, "the tree was asked about a path that was not resolved first");
 
   // The exports over the tree, and the capture of the model, cost ten
-  // times the reading: they run for one input in kExportShare, picked by
-  // the input's bytes, so that the layout is explored at speed. (What the
-  // exports make of any model is the profile fuzzer's part.)
+  // times the reading, and more than that once libFuzzer keeps the inputs
+  // that reach them: they run for one input in kExportShare, picked by the
+  // input's bytes, so that the layout is explored at speed (at one in 32
+  // they took a third of the time). What the exports make of any model is
+  // the profile fuzzer's part.
   if (InputHash(data, size) % kExportShare != 0) return 0;
   linux_platform::UseLiveTree(tree);
   test_harness::SetRecording(false);  // nothing here reads the recorded calls
