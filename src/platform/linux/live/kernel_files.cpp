@@ -74,7 +74,8 @@ std::optional<NodeKind> KernelFiles::Walk(std::string_view from, std::string_vie
       continue;
     }
     const size_t folder_length = current.size();
-    current.append("/").append(part);
+    current.push_back('/');
+    current.append(part);
     // The folders on the way are shared by many paths; the last name is
     // asked about once.
     kind = walk_pending_.empty() ? tree_->Kind(current) : KindOnTheWay(current);
@@ -138,7 +139,9 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
   const std::string_view name = path.substr(slash + 1, end - slash - 1);
   if (!IsDotOrDotDot(name)) {
     // Most names are a file or folder in a folder already resolved.
-    found_.assign(from).append("/").append(name);
+    found_.assign(from);
+    found_.push_back('/');
+    found_.append(name);
     const NodeKind kind = tree_->Kind(found_);
     if (kind == NodeKind::Missing) return std::nullopt;
     if (kind != NodeKind::Link) return kind;
