@@ -265,7 +265,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const bool not_counting = (test_harness::SetCountingFileReads(false), true);
   (void)not_counting;
   static const MemoryFileTree base = BaseTree();
-  auto tree = std::make_shared<MemoryFileTree>(base);
+  // One tree, given the base machine's nodes again for every input: its
+  // buffers stay from input to input.
+  static const auto tree = std::make_shared<MemoryFileTree>(base);
+  *tree = base;
   Apply(*tree, std::string_view(reinterpret_cast<const char*>(data), size));
 
   // The live source's reading of the tree: the model it makes.
@@ -287,7 +290,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // they took a third of the time). What the exports make of any model is
   // the profile fuzzer's part.
   if (InputHash(data, size) % kExportShare != 0) return 0;
-  linux_platform::UseLiveTree(tree);
+  // A copy of this input's tree, which the next input does not reshape.
+  linux_platform::UseLiveTree(std::make_shared<MemoryFileTree>(*tree));
   test_harness::SetRecording(false);  // nothing here reads the recorded calls
   std::vector<ExportRun> live_runs;
   {

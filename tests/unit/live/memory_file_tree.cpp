@@ -59,6 +59,15 @@ bool SameText(std::string_view a, std::string_view b) { return a.size() == b.siz
 MemoryFileTree::MemoryFileTree() : root_(std::make_shared<Node>()) {}
 MemoryFileTree::MemoryFileTree(const MemoryFileTree& other)
     : FileTree(other), root_(other.root_), bytes_read_(other.bytes_read_), unresolved_paths_(other.unresolved_paths_) {}
+MemoryFileTree& MemoryFileTree::operator=(const MemoryFileTree& other) {
+  if (this == &other) return *this;
+  ForgetWalks();
+  root_ = other.root_;
+  bytes_read_ = other.bytes_read_;
+  last_read_limit_ = 0;  // as in a new copy: no read yet
+  unresolved_paths_ = other.unresolved_paths_;
+  return *this;
+}
 MemoryFileTree::~MemoryFileTree() = default;
 
 size_t MemoryFileTree::IndexOf(const Node& folder, std::string_view name) {

@@ -27,7 +27,9 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   MemoryFileTree();
   // A copy holds the same nodes; what the original last found is its own.
   MemoryFileTree(const MemoryFileTree& other);
-  MemoryFileTree& operator=(const MemoryFileTree&) = delete;
+  // The same nodes as `other` from now on, with its counts, in this tree's
+  // own buffers: the fuzzer reshapes one tree for every input.
+  MemoryFileTree& operator=(const MemoryFileTree& other);
   ~MemoryFileTree() override;
 
   // Each Add* makes the missing folders above `path` and replaces what was

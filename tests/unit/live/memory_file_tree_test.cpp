@@ -144,6 +144,31 @@ TEST(MemoryFileTree, ACopySharesNothingThatEitherChanges) {
   EXPECT_EQ(original.ReadFile("/sys/class/net0/type", 100), "2\n");
 }
 
+TEST(MemoryFileTree, ATreeAssignedAnotherAnswersAsThatOneWhateverItWalkedBefore) {
+  const MemoryFileTree original = Corner();
+  MemoryFileTree tree = Corner();
+  tree.AddFile("/sys/class/net/eth0/type", "772\n");
+  tree.AddFolder("/sys/devices/new");
+  // Walks and counts of its own: the last path found, an unresolved path, a read.
+  EXPECT_EQ(tree.ReadFile("/sys/class/net/eth0/type", 100), "772\n");
+  EXPECT_EQ(tree.Kind("/sys/devices/new"), NodeKind::Folder);
+  EXPECT_EQ(tree.Kind("/sys/class/../class"), NodeKind::Missing);
+  ASSERT_EQ(tree.unresolved_paths(), 1u);
+
+  tree = original;
+  EXPECT_EQ(tree.unresolved_paths(), 0u);
+  EXPECT_EQ(tree.bytes_read(), 0u);
+  EXPECT_EQ(tree.last_read_limit(), 0u);
+  EXPECT_EQ(tree.ReadFile("/sys/class/net/eth0/type", 100), "1\n");
+  EXPECT_EQ(tree.Kind("/sys/devices/new"), NodeKind::Missing);
+  EXPECT_EQ(tree.Names("/sys/class/net"), (std::vector<std::string>{"eth0"}));
+  // And it changes apart from the one it was assigned.
+  tree.AddFile("/sys/class/net/eth0/type", "776\n");
+  MemoryFileTree again(original);
+  EXPECT_EQ(again.ReadFile("/sys/class/net/eth0/type", 100), "1\n");
+  EXPECT_EQ(tree.ReadFile("/sys/class/net/eth0/type", 100), "776\n");
+}
+
 TEST(MemoryFileTree, AFolderCopiedFromAnotherTreeAnswersAlikeAndChangesApart) {
   const MemoryFileTree from = Corner();
   MemoryFileTree tree;

@@ -39,19 +39,21 @@ KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree)
       folders_(*new (arena_.allocate(sizeof(FolderMap), alignof(FolderMap))) FolderMap(&arena_)) {
   walk_targets_.reserve(kMaxLinks + 1);
   walk_pending_.reserve(32);
-  for (KindSeen& seen : kinds_seen_) seen.path.reserve(kKindSeenRoom);
 }
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
+  if (canonical.size() > kKindSeenRoom) return tree_->Kind(canonical);
   KindSeen* oldest = &kinds_seen_[0];
   for (KindSeen& seen : kinds_seen_) {
-    if (seen.used != 0 && seen.path == canonical) {
+    if (seen.used != 0 && seen.length == canonical.size() &&
+        std::string_view(seen.path.data(), seen.length) == canonical) {
       seen.used = ++kind_clock_;
       return seen.kind;
     }
     if (seen.used < oldest->used) oldest = &seen;
   }
-  oldest->path = canonical;
+  std::copy(canonical.begin(), canonical.end(), oldest->path.begin());
+  oldest->length = canonical.size();
   oldest->kind = tree_->Kind(canonical);
   oldest->used = ++kind_clock_;
   return oldest->kind;
@@ -108,8 +110,9 @@ KernelFiles::FolderMemo& KernelFiles::MemoOf(std::string_view folder) {
   return *last_folder_;
 }
 
-const std::optional<std::pmr::string>& KernelFiles::Folder(std::string_view path) {
-  FolderMemo& memo = MemoOf(path);
+const std::optional<std::pmr::string>& KernelFiles::Folder(std::string_view path) { return Canonical(MemoOf(path), path); }
+
+const std::optional<std::pmr::string>& KernelFiles::Canonical(FolderMemo& memo, std::string_view path) {
   if (!memo.resolved) {
     memo.resolved = true;
     // Resolving asks about the folders above, which moves the last folder
@@ -136,20 +139,21 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
     if (!folder) return std::nullopt;
     if (folder->size() > 1) from = *folder;  // the root is ""
   }
-  const std::string_view name = path.substr(slash + 1, end - slash - 1);
-  if (!IsDotOrDotDot(name)) {
-    // Most names are a file or folder in a folder already resolved.
-    found_.assign(from);
-    found_.push_back('/');
-    found_.append(name);
-    const NodeKind kind = tree_->Kind(found_);
-    if (kind == NodeKind::Missing) return std::nullopt;
-    if (kind != NodeKind::Link) return kind;
-    // A link: the walk starts from where it leads.
-    if (!tree_->LinkTarget(found_, link_target_) || link_target_.empty()) return std::nullopt;
-    return Walk(link_target_[0] == '/' ? std::string_view() : from, link_target_, kMaxLinks - 1);
-  }
-  return Walk(from, name, kMaxLinks);
+  return FindIn(from, path.substr(slash + 1, end - slash - 1));
+}
+
+std::optional<NodeKind> KernelFiles::FindIn(std::string_view from, std::string_view name) {
+  if (IsDotOrDotDot(name)) return Walk(from, name, kMaxLinks);
+  // Most names are a file or folder in a folder already resolved.
+  found_.assign(from);
+  found_.push_back('/');
+  found_.append(name);
+  const NodeKind kind = tree_->Kind(found_);
+  if (kind == NodeKind::Missing) return std::nullopt;
+  if (kind != NodeKind::Link) return kind;
+  // A link: the walk starts from where it leads.
+  if (!tree_->LinkTarget(found_, link_target_) || link_target_.empty()) return std::nullopt;
+  return Walk(link_target_[0] == '/' ? std::string_view() : from, link_target_, kMaxLinks - 1);
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
@@ -171,11 +175,26 @@ const std::optional<KernelFiles::Text>& KernelFiles::Read(const std::string& pat
   CountRead(path);
   bool readable = false;
   if (!tree_->ReadResolvingInside(path, limit, read_buffer_, readable)) {
-    readable = Find(path) == NodeKind::File && tree_->ReadFile(found_, limit, read_buffer_);
+    readable = FindToRead(path, slash, memo) == NodeKind::File && tree_->ReadFile(found_, limit, read_buffer_);
   }
   // A longer one is none, whatever the tree.
   if (readable && read_buffer_.size() <= limit) it->second.emplace(read_buffer_, &arena_);
   return it->second;
+}
+
+std::optional<NodeKind> KernelFiles::FindToRead(const std::string& path, size_t slash, FolderMemo& memo) {
+  // A file's name in a folder: the folder's memo is at hand, and the
+  // folder is resolved through it as Find would (the root's files need
+  // none). Any other path is found as it stands.
+  const std::string_view name = std::string_view(path).substr(slash == std::string::npos ? 0 : slash + 1);
+  if (slash == std::string::npos || path[0] != '/' || path.size() > PATH_MAX || name.empty()) return Find(path);
+  std::string_view from;
+  if (slash > 0) {
+    const std::optional<std::pmr::string>& folder = Canonical(memo, std::string_view(path).substr(0, slash));
+    if (!folder) return std::nullopt;
+    if (folder->size() > 1) from = *folder;
+  }
+  return FindIn(from, name);
 }
 
 std::vector<std::string> KernelFiles::List(const std::string& path) {

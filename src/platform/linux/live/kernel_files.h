@@ -80,7 +80,14 @@ class KernelFiles {
   // What `path` names, with its canonical path left in found_; its folder
   // part is resolved once for every name asked for in that folder.
   std::optional<NodeKind> Find(std::string_view path);
+  // The last step of a path: the name (not empty) in the canonical folder
+  // `from` ("" for the root), with its canonical path left in found_.
+  std::optional<NodeKind> FindIn(std::string_view from, std::string_view name);
+  // Find for a path that Read split at `slash`, its folder's memo given.
+  std::optional<NodeKind> FindToRead(const std::string& path, size_t slash, FolderMemo& memo);
   const std::optional<std::pmr::string>& Folder(std::string_view path);
+  // Where the folder `path`, whose memo is `memo`, leads: resolved once.
+  const std::optional<std::pmr::string>& Canonical(FolderMemo& memo, std::string_view path);
   // `path` walked down from the canonical folder `from` ("" for the root),
   // following at most `links_left` more links. `from` and `path` must not
   // point into found_ or the walk's own buffers.
@@ -110,14 +117,17 @@ class KernelFiles {
   // The kinds of the last eight names met on the way to others, by canonical
   // path, the least recently used one replaced: the folders that many
   // paths share (/sys/devices/pci0000:00) stay, and a machine of many
-  // devices does not grow a kind per folder.
+  // devices does not grow a kind per folder. The paths are kept in place,
+  // so that a reading makes no allocation for them; a longer one is asked
+  // about every time.
+  static constexpr size_t kKindSeenRoom = 128;  // a sysfs device path mostly fits
   struct KindSeen {
-    std::string path;
+    std::array<char, kKindSeenRoom> path;
+    size_t length = 0;
     NodeKind kind = NodeKind::Missing;
     uint64_t used = 0;  // 0: empty
   };
-  std::array<KindSeen, 8> kinds_seen_;
-  static constexpr size_t kKindSeenRoom = 128;  // a sysfs device path mostly fits
+  std::array<KindSeen, 8> kinds_seen_{};
   uint64_t kind_clock_ = 0;
 };
 

@@ -325,7 +325,7 @@ std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, ui
   std::string_view rest = ids.substr(*start);
   const std::string_view vendor_line = FirstLine(rest);
   if (vendor_line.size() <= 6) return std::nullopt;
-  const std::string vendor_name(TrimBlanks(vendor_line.substr(6)));
+  const std::string_view vendor_name = TrimBlanks(vendor_line.substr(6));
   rest.remove_prefix(std::min(rest.size(), vendor_line.size() + 1));
   std::optional<std::string> name;
   ForEachLine(rest, [&](std::string_view line) {
@@ -333,7 +333,10 @@ std::optional<std::string> FindIdsName(std::string_view ids, uint16_t vendor, ui
     if (line[0] != '\t') return false;  // the vendor's devices have all been seen
     if (line.size() < 8 || line[1] == '\t') return true;
     if (Digits(line.substr(1, 4), 16) == device && line[5] == ' ' && line[6] == ' ') {
-      name = vendor_name + " " + std::string(TrimBlanks(line.substr(7)));
+      const std::string_view device_name = TrimBlanks(line.substr(7));
+      name.emplace();
+      name->reserve(vendor_name.size() + 1 + device_name.size());
+      name->append(vendor_name).append(1, ' ').append(device_name);
       return false;
     }
     return true;

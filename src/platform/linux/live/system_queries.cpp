@@ -35,12 +35,14 @@ bool SystemQueries::KnowsTheCallersLinks() {
 
 std::optional<LinkFacts> SystemQueries::Link(const std::string& interface_name, uint32_t ifindex) {
   if (fixture_) {
-    const std::string dir = "/.fixture/rtnetlink/" + interface_name;
     LinkFacts link;
     link.ifindex = ifindex;
     link.name = interface_name;
-    if (const auto& kind = files_.Read(dir + "/kind")) link.kind = TrimmedValue(*kind).value_or("");
-    if (const auto& address = files_.Read(dir + "/permaddr")) {
+    fixture_path_.assign("/.fixture/rtnetlink/").append(interface_name);
+    const size_t folder = fixture_path_.size();
+    if (const auto& kind = files_.Read(fixture_path_.append("/kind"))) link.kind = TrimmedValue(*kind).value_or("");
+    fixture_path_.resize(folder);
+    if (const auto& address = files_.Read(fixture_path_.append("/permaddr"))) {
       link.permanent_address = ParseHardwareAddress(*address).value_or(std::vector<uint8_t>{});
     }
     return link;
@@ -55,7 +57,7 @@ std::optional<LinkFacts> SystemQueries::Link(const std::string& interface_name, 
 std::optional<std::vector<uint8_t>> SystemQueries::AssociatedSsid(const std::string& interface_name,
                                                                   uint32_t ifindex) {
   if (fixture_) {
-    const auto& bytes = files_.Read("/.fixture/nl80211/" + interface_name + "/ssid");
+    const auto& bytes = files_.Read(fixture_path_.assign("/.fixture/nl80211/").append(interface_name).append("/ssid"));
     if (!bytes || bytes->size() > 32) return std::nullopt;
     return std::vector<uint8_t>(bytes->begin(), bytes->end());
   }

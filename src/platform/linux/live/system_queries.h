@@ -45,6 +45,7 @@ class SystemQueries {
   bool fixture_ = false;
   std::optional<std::vector<LinkFacts>> links_;  // the running kernel's dump, asked once
   bool dump_answered_ = false;
+  std::string fixture_path_;  // a fixture file's path, built in one buffer for all of them
 };
 
 // The SSID of the network that the interface is associated with, asked
