@@ -9,12 +9,14 @@
 // Each interface is wireless and on a PCI function of its own, laid out as
 // sysfs lays it out: the MAC selection asks the registry about every one
 // of them (a wireless adapter does not end the walk), so the cost of each
-// question among `count` interfaces and keys shows.
+// question among `count` interfaces and keys shows. The page faults and
+// the kernel's time of a call are given with it.
 //
 // ManyInterfacesCapture: the capture of such a machine as a profile and
 // its loading back (velquor capture, then --machine), which hold a
 // registry key of `count` subkeys and an adapter list as long.
 #include <benchmark/benchmark.h>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <memory>
@@ -49,11 +51,22 @@ std::shared_ptr<MemoryFileTree> ManyInterfaces(int count) {
 
 void ManyInterfacesMac(benchmark::State& state) {
   linux_platform::UseLiveTree(ManyInterfaces(static_cast<int>(state.range(0))));
+  // The memory a call touches for the first time costs the kernel a page
+  // fault a page, time that no count of instructions shows: both are
+  // given per call.
+  rusage before{}, after{};
+  getrusage(RUSAGE_SELF, &before);
   for (auto _ : state) {
     char mac[VELQUOR_MAC_BUFFER_SIZE];
     HD_GetMACAddr(mac);
     benchmark::DoNotOptimize(mac);
   }
+  getrusage(RUSAGE_SELF, &after);
+  const double system_ms = (after.ru_stime.tv_sec - before.ru_stime.tv_sec) * 1e3 +
+                           (after.ru_stime.tv_usec - before.ru_stime.tv_usec) / 1e3;
+  state.counters["page_faults"] =
+      benchmark::Counter(static_cast<double>(after.ru_minflt - before.ru_minflt), benchmark::Counter::kAvgIterations);
+  state.counters["system_ms"] = benchmark::Counter(system_ms, benchmark::Counter::kAvgIterations);
   state.SetComplexityN(state.range(0));
   linux_platform::UseLiveMachine("/");
 }

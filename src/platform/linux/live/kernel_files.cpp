@@ -103,22 +103,58 @@ std::optional<NodeKind> KernelFiles::Walk(std::string_view from, std::string_vie
   return kind;
 }
 
+std::string_view KernelFiles::Keep(std::string_view text) {
+  char* chars = static_cast<char*>(arena_.allocate(std::max<size_t>(text.size(), 1), 1));
+  std::copy(text.begin(), text.end(), chars);
+  return {chars, text.size()};
+}
+
 KernelFiles::FolderMemo& KernelFiles::MemoOf(std::string_view folder) {
-  if (last_folder_ != nullptr && folder == last_folder_key_) return *last_folder_;
-  last_folder_key_.assign(folder);
-  last_folder_ = &folders_.try_emplace(last_folder_key_).first->second;
+  if (last_folder_ != nullptr && folder == last_folder_->path) return *last_folder_;
+  auto found = folders_.find(folder);
+  if (found == folders_.end()) {
+    const std::string_view kept = Keep(folder);
+    found = folders_.try_emplace(kept).first;
+    found->second.path = kept;
+  }
+  last_folder_ = &found->second;
   return *last_folder_;
 }
 
-const std::optional<std::pmr::string>& KernelFiles::Folder(std::string_view path) { return Canonical(MemoOf(path), path); }
+KernelFiles::FileMemo* KernelFiles::FileIn(const FolderMemo& folder, std::string_view name) const {
+  if (folder.index != nullptr) {
+    const auto found = folder.index->find(name);
+    return found == folder.index->end() ? nullptr : found->second;
+  }
+  for (FileMemo* file = folder.files; file != nullptr; file = file->next) {
+    if (file->name == name) return file;
+  }
+  return nullptr;
+}
 
-const std::optional<std::pmr::string>& KernelFiles::Canonical(FolderMemo& memo, std::string_view path) {
+KernelFiles::FileMemo& KernelFiles::AddFile(FolderMemo& folder, std::string_view name) {
+  FileMemo* file = new (arena_.allocate(sizeof(FileMemo), alignof(FileMemo))) FileMemo();
+  file->name = Keep(name);
+  file->next = folder.files;
+  folder.files = file;
+  if (++folder.file_count == kIndexedFiles) {
+    folder.index = new (arena_.allocate(sizeof(FileIndex), alignof(FileIndex))) FileIndex(&arena_);
+    folder.index->reserve(2 * kIndexedFiles);
+    for (FileMemo* each = folder.files; each != nullptr; each = each->next) folder.index->emplace(each->name, each);
+  } else if (folder.index != nullptr) {
+    folder.index->emplace(file->name, file);
+  }
+  return *file;
+}
+
+const std::optional<std::string_view>& KernelFiles::Folder(std::string_view path) { return Canonical(MemoOf(path)); }
+
+const std::optional<std::string_view>& KernelFiles::Canonical(FolderMemo& memo) {
   if (!memo.resolved) {
     memo.resolved = true;
     // Resolving asks about the folders above, which moves the last folder
     // kept, never a memo; it comes back here, where the next question is.
-    if (Find(path) == NodeKind::Folder) memo.canonical.emplace(found_, &arena_);
-    last_folder_key_.assign(path);
+    if (Find(memo.path) == NodeKind::Folder) memo.canonical = Keep(found_);
     last_folder_ = &memo;
   }
   return memo.canonical;
@@ -135,7 +171,7 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
   const size_t slash = path.rfind('/', end - 1);
   std::string_view from;
   if (slash > 0) {
-    const std::optional<std::pmr::string>& folder = Folder(path.substr(0, slash));
+    const std::optional<std::string_view>& folder = Folder(path.substr(0, slash));
     if (!folder) return std::nullopt;
     if (folder->size() > 1) from = *folder;  // the root is ""
   }
@@ -169,17 +205,17 @@ const std::optional<KernelFiles::Text>& KernelFiles::Read(const std::string& pat
   const size_t slash = path.rfind('/');
   const std::string_view folder = slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash);
   FolderMemo& memo = MemoOf(folder);
-  key_.assign(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
-  const auto [it, first_read] = memo.contents.try_emplace(key_);
-  if (!first_read) return it->second;
+  const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
+  if (const FileMemo* known = FileIn(memo, name)) return known->text;
+  FileMemo& file = AddFile(memo, name);
   CountRead(path);
   bool readable = false;
   if (!tree_->ReadResolvingInside(path, limit, read_buffer_, readable)) {
     readable = FindToRead(path, slash, memo) == NodeKind::File && tree_->ReadFile(found_, limit, read_buffer_);
   }
   // A longer one is none, whatever the tree.
-  if (readable && read_buffer_.size() <= limit) it->second.emplace(read_buffer_, &arena_);
-  return it->second;
+  if (readable && read_buffer_.size() <= limit) file.text.emplace(read_buffer_, &arena_);
+  return file.text;
 }
 
 std::optional<NodeKind> KernelFiles::FindToRead(const std::string& path, size_t slash, FolderMemo& memo) {
@@ -190,7 +226,7 @@ std::optional<NodeKind> KernelFiles::FindToRead(const std::string& path, size_t 
   if (slash == std::string::npos || path[0] != '/' || path.size() > PATH_MAX || name.empty()) return Find(path);
   std::string_view from;
   if (slash > 0) {
-    const std::optional<std::pmr::string>& folder = Canonical(memo, std::string_view(path).substr(0, slash));
+    const std::optional<std::string_view>& folder = Canonical(memo);
     if (!folder) return std::nullopt;
     if (folder->size() > 1) from = *folder;
   }

@@ -60,22 +60,34 @@ class KernelFiles {
   // asked, and the contents of the files read in it, by name. Reads come
   // folder by folder (an interface's files, then its device's), so the
   // folder of the last question is kept and most questions cost one
-  // look-up among a few names.
+  // look-up among a few names: a folder's files are a list, searched name
+  // by name, and only a folder of many files read (/run/udev/data, one a
+  // disk) gets an index by name.
   //
-  // Everything the memos hold (their map, nodes, keys, contents and
+  // Everything the memos hold (their map, nodes, names, contents and
   // canonical paths) lives in one arena that goes in one piece with the
-  // snapshot: the map is never taken apart node by node. A machine of
-  // 100,000 interfaces leaves a million names, paths and contents, each
-  // of which would otherwise be visited again to be freed on its own.
-  struct FolderMemo {
-    using allocator_type = std::pmr::polymorphic_allocator<char>;
-    explicit FolderMemo(const allocator_type& arena) : canonical(), contents(arena) {}
-    FolderMemo(FolderMemo&& other, const allocator_type& arena)
-        : resolved(other.resolved), canonical(std::move(other.canonical)), contents(std::move(other.contents), arena) {}
-    bool resolved = false;
-    std::optional<std::pmr::string> canonical;  // made with the arena's allocator
-    std::pmr::unordered_map<std::pmr::string, std::optional<Text>> contents;  // the texts too
+  // snapshot: nothing is taken apart node by node. A machine of 100,000
+  // interfaces leaves a million names, paths and contents, each of which
+  // would otherwise be visited again to be freed on its own.
+  struct FileMemo {
+    FileMemo* next = nullptr;  // the file of its folder read before it
+    std::string_view name;     // its characters in the arena
+    std::optional<Text> text;  // made with the arena's allocator
   };
+  using FileIndex = std::pmr::unordered_map<std::string_view, FileMemo*>;
+  static constexpr size_t kIndexedFiles = 16;  // a folder's files read, from which it gets an index
+  struct FolderMemo {
+    std::string_view path;  // as asked for; its characters in the arena
+    bool resolved = false;
+    std::optional<std::string_view> canonical;  // in the arena
+    FileMemo* files = nullptr;                  // the last read first
+    size_t file_count = 0;
+    FileIndex* index = nullptr;  // made in the arena once file_count reaches kIndexedFiles
+  };
+  // A copy of `text` in the arena.
+  std::string_view Keep(std::string_view text);
+  FileMemo* FileIn(const FolderMemo& folder, std::string_view name) const;
+  FileMemo& AddFile(FolderMemo& folder, std::string_view name);
   FolderMemo& MemoOf(std::string_view folder);
   // What `path` names, with its canonical path left in found_; its folder
   // part is resolved once for every name asked for in that folder.
@@ -85,9 +97,9 @@ class KernelFiles {
   std::optional<NodeKind> FindIn(std::string_view from, std::string_view name);
   // Find for a path that Read split at `slash`, its folder's memo given.
   std::optional<NodeKind> FindToRead(const std::string& path, size_t slash, FolderMemo& memo);
-  const std::optional<std::pmr::string>& Folder(std::string_view path);
-  // Where the folder `path`, whose memo is `memo`, leads: resolved once.
-  const std::optional<std::pmr::string>& Canonical(FolderMemo& memo, std::string_view path);
+  const std::optional<std::string_view>& Folder(std::string_view path);
+  // Where the folder of `memo` leads: resolved once.
+  const std::optional<std::string_view>& Canonical(FolderMemo& memo);
   // `path` walked down from the canonical folder `from` ("" for the root),
   // following at most `links_left` more links. `from` and `path` must not
   // point into found_ or the walk's own buffers.
@@ -99,13 +111,11 @@ class KernelFiles {
   static constexpr size_t kFirstArenaBlock = 16 * 1024;
   std::pmr::monotonic_buffer_resource arena_{kFirstArenaBlock};
   std::shared_ptr<FileTree> tree_;
-  using FolderMap = std::pmr::unordered_map<std::pmr::string, FolderMemo>;
+  using FolderMap = std::pmr::unordered_map<std::string_view, FolderMemo>;
   // By the folder path asked for; made in the arena and never destroyed
   // (see above).
   FolderMap& folders_;
-  std::pmr::string last_folder_key_{&arena_};
   FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
-  std::pmr::string key_{&arena_};      // the look-up key of a name or a kind
   std::string found_;  // the canonical path Find found, kept to spare an allocation a file
   std::string link_target_;  // the target of the link Find met last
   std::string read_buffer_;  // a file's contents as the tree reads them, before the memo keeps them
