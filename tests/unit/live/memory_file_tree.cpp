@@ -54,6 +54,21 @@ size_t CommonLength(std::string_view a, std::string_view b) {
 
 bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CommonLength(a, b) == a.size(); }
 
+// The same, for paths: two paths of a tree mostly begin alike and differ
+// in their last names, so they are compared from the end.
+bool SamePath(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  size_t i = a.size();
+  for (; i >= 8; i -= 8) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i - 8, 8);
+    std::memcpy(&y, b.data() + i - 8, 8);
+    if (x != y) return false;
+  }
+  while (i > 0 && a[i - 1] == b[i - 1]) --i;
+  return i == 0;
+}
+
 }  // namespace
 
 MemoryFileTree::MemoryFileTree() : root_(std::make_shared<Node>()) {}
@@ -202,7 +217,7 @@ const MemoryFileTree::Node* MemoryFileTree::FindFolder(std::string_view path, bo
 const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   // The live source asks what a path is and then reads it: the second
   // question is the first one's answer (and was judged with it).
-  if (last_node_ != nullptr && SameText(path, last_path_)) return last_node_;
+  if (last_node_ != nullptr && SamePath(path, last_path_)) return last_node_;
   if (path.empty() || path[0] != '/') {
     ++unresolved_paths_;
     return nullptr;
@@ -217,9 +232,13 @@ const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
   if (folder == nullptr) return nullptr;
   const size_t index = IndexOf(*folder, name);
   if (index == kNone) return nullptr;
-  last_path_ = path;
-  last_node_ = folder->entries[index].node.get();
-  return last_node_;
+  const Node* node = folder->entries[index].node.get();
+  // Only a file or a link is asked about again at once (read, or followed).
+  if (node->kind == NodeKind::File || node->kind == NodeKind::Link) {
+    last_path_ = path;
+    last_node_ = node;
+  }
+  return node;
 }
 
 void MemoryFileTree::AddFolder(const std::string& path) { Put(path, std::make_shared<Node>(), true); }

@@ -117,8 +117,8 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   std::string walk_path_;
   std::vector<const Node*> walk_;
   std::vector<size_t> walk_ends_;
-  std::string last_path_;                 // the last path found: the live source
-  const Node* last_node_ = nullptr;       // asks what it is, then reads it
+  std::string last_path_;                 // the last file or link found: the live source
+  const Node* last_node_ = nullptr;       // asks what it is, then reads or follows it
   uint64_t bytes_read_ = 0;
   size_t last_read_limit_ = 0;
   uint64_t unresolved_paths_ = 0;

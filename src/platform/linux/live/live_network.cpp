@@ -269,6 +269,7 @@ void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine
     adapter.type = AdapterType(facts);
 
     RegistryKey& connection = connections.Key(adapter.name).Key("Connection");
+    connection.values.reserve(3);
     connection.SetText("Name", facts.name);
     connection.SetText("PnpInstanceID", facts.instance_id);
     if (facts.wireless) {
@@ -283,6 +284,7 @@ void FillNetwork(const std::vector<InterfaceFacts>& interfaces, Machine& machine
       subkey[--start] = static_cast<char>('0' + rest % 10);
     }
     RegistryKey& instance = classes.Key(std::string_view(subkey + start, sizeof subkey - start));
+    instance.values.reserve(2);
     instance.SetText("NetCfgInstanceId", adapter.name);
     instance.SetNumber("Characteristics", facts.bus != DeviceBus::None ? kNcfPhysical : kNcfVirtual);
     machine.network.adapters.push_back(std::move(adapter));

@@ -163,7 +163,7 @@ RegistryValue& ValueNamed(RegistryKey& key, std::string_view value_name) {
   for (auto& [name, value] : key.values) {
     if (SameRegistryName(name, value_name)) return value;
   }
-  if (key.values.empty()) key.values.reserve(4);  // a key holds a few values
+  if (key.values.capacity() == 0) key.values.reserve(4);  // a key holds a few values, unless told how many
   return key.values.emplace_back(std::piecewise_construct, std::forward_as_tuple(value_name), std::forward_as_tuple())
       .second;
 }
