@@ -214,7 +214,7 @@ const std::optional<KernelFiles::Text>& KernelFiles::Read(const std::string& pat
     readable = FindToRead(path, slash, memo) == NodeKind::File && tree_->ReadFile(found_, limit, read_buffer_);
   }
   // A longer one is none, whatever the tree.
-  if (readable && read_buffer_.size() <= limit) file.text.emplace(read_buffer_, &arena_);
+  if (readable && read_buffer_.size() <= limit) file.text = Keep(read_buffer_);
   return file.text;
 }
 

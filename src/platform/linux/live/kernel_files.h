@@ -30,8 +30,9 @@ class KernelFiles {
  public:
   explicit KernelFiles(std::shared_ptr<FileTree> tree);
 
-  // A file's contents, kept with the snapshot's other memos.
-  using Text = std::pmr::string;
+  // A file's contents, kept with the snapshot's other memos: a view of
+  // their copy in the reading's arena.
+  using Text = std::string_view;
 
   // `path` is absolute as seen on the machine ("/sys/block/vda/serial").
   // The contents, or nothing when the file cannot be read whole: files of
@@ -72,7 +73,7 @@ class KernelFiles {
   struct FileMemo {
     FileMemo* next = nullptr;  // the file of its folder read before it
     std::string_view name;     // its characters in the arena
-    std::optional<Text> text;  // made with the arena's allocator
+    std::optional<Text> text;  // its characters in the arena
   };
   using FileIndex = std::pmr::unordered_map<std::string_view, FileMemo*>;
   static constexpr size_t kIndexedFiles = 16;  // a folder's files read, from which it gets an index
