@@ -43,13 +43,15 @@ KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree)
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
   if (canonical.size() > kKindSeenRoom) return tree_->Kind(canonical);
-  KindSeen* oldest = &kinds_seen_[0];
+  // An empty entry has length 0, which no canonical path has.
   for (KindSeen& seen : kinds_seen_) {
-    if (seen.used != 0 && seen.length == canonical.size() &&
-        std::string_view(seen.path.data(), seen.length) == canonical) {
+    if (seen.length == canonical.size() && std::string_view(seen.path.data(), seen.length) == canonical) {
       seen.used = ++kind_clock_;
       return seen.kind;
     }
+  }
+  KindSeen* oldest = &kinds_seen_[0];
+  for (KindSeen& seen : kinds_seen_) {
     if (seen.used < oldest->used) oldest = &seen;
   }
   std::copy(canonical.begin(), canonical.end(), oldest->path.begin());
