@@ -145,13 +145,11 @@ uint32_t AdapterType(const InterfaceFacts& facts) {
 }  // namespace
 
 std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& queries, bool with_names) {
-  struct Found {
-    std::string device;  // where the device link leads; empty for a virtual interface
-    InterfaceFacts facts;
-  };
-  std::vector<Found> found;
+  std::vector<InterfaceFacts> interfaces;
+  std::vector<std::string> devices;  // where each one's device link leads; empty for a virtual interface
   const std::vector<std::string> names = files.List("/sys/class/net");
-  found.reserve(names.size());
+  interfaces.reserve(names.size());
+  devices.reserve(names.size());
   std::string path;  // one buffer for the paths of every interface's files
   const std::string_view net = "/sys/class/net/";
   for (const std::string& name : names) {
@@ -202,13 +200,14 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     }
     // A virtual device, or one the ids lists do not name, shows its interface name.
     if (facts.description.empty()) facts.description = name;
-    found.push_back({std::move(device_path), std::move(facts)});
+    devices.push_back(std::move(device_path));
+    interfaces.push_back(std::move(facts));
   }
   // Built-in devices before the USB ones that come and go, wired before
   // wireless, then by the device's place on its bus; virtual ones by name.
   // The order is worked out on the positions, each interface's key made
   // once (the device paths compared from where they start to differ), and
-  // the interfaces moved once into it.
+  // the interfaces moved into it in place.
   // Sixteen bytes of heads: a bus's functions ("0000:00:1c.0/0000:02:00.1")
   // mostly differ within them.
   struct Place {
@@ -225,29 +224,41 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
       return name < other.name;
     }
   };
-  const size_t shared = SharedBeginning(found, [](const Found& f) { return std::string_view(f.device); });
+  const size_t shared = SharedBeginning(devices, [](const std::string& device) { return std::string_view(device); });
   std::vector<Place> order;
-  order.reserve(found.size());
-  for (size_t i = 0; i < found.size(); ++i) {
-    const Found& f = found[i];
-    const uint32_t bus = f.facts.bus == DeviceBus::Pci ? 0 : f.facts.bus == DeviceBus::Usb ? 2 : 1;
-    const uint32_t rank = (f.device.empty() ? 8u : 0u) | bus << 1 | (f.facts.wireless ? 1u : 0u);
-    const std::string_view text = f.device.empty() ? std::string_view(f.facts.name) : std::string_view(f.device);
-    const size_t from = f.device.empty() ? 0 : shared;
-    order.push_back({rank, {OrderingHead(text, from), OrderingHead(text, from + 8)}, f.device, f.facts.name, i});
+  order.reserve(interfaces.size());
+  for (size_t i = 0; i < interfaces.size(); ++i) {
+    const InterfaceFacts& facts = interfaces[i];
+    const std::string& device = devices[i];
+    const uint32_t bus = facts.bus == DeviceBus::Pci ? 0 : facts.bus == DeviceBus::Usb ? 2 : 1;
+    const uint32_t rank = (device.empty() ? 8u : 0u) | bus << 1 | (facts.wireless ? 1u : 0u);
+    const std::string_view text = device.empty() ? std::string_view(facts.name) : std::string_view(device);
+    const size_t from = device.empty() ? 0 : shared;
+    order.push_back({rank, {OrderingHead(text, from), OrderingHead(text, from + 8)}, device, facts.name, i});
   }
   std::sort(order.begin(), order.end());
-  std::vector<InterfaceFacts> interfaces;
-  interfaces.reserve(found.size());
+  // Place k takes the interface at order[k].at: each cycle of that
+  // permutation is followed once, the places it fills marked as their own.
+  for (size_t k = 0; k < order.size(); ++k) {
+    if (order[k].at == k) continue;
+    InterfaceFacts first = std::move(interfaces[k]);
+    size_t to = k;
+    while (order[to].at != k) {
+      const size_t from = order[to].at;
+      interfaces[to] = std::move(interfaces[from]);
+      order[to].at = to;
+      to = from;
+    }
+    interfaces[to] = std::move(first);
+    order[to].at = to;
+  }
   uint32_t software_number = 0;
-  for (const Place& place : order) {
-    InterfaceFacts& facts = found[place.at].facts;
+  for (InterfaceFacts& facts : interfaces) {
     if (facts.bus == DeviceBus::None) {
       char id[32];
       std::snprintf(id, sizeof id, "ROOT\\NET\\%04u", software_number++);
       facts.instance_id = id;
     }
-    interfaces.push_back(std::move(facts));
   }
   return interfaces;
 }
