@@ -35,8 +35,7 @@ bool IsDotOrDotDot(std::string_view name) { return name == "." || name == ".."; 
 }  // namespace
 
 KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree)
-    : tree_(std::move(tree)),
-      folders_(*new (arena_.allocate(sizeof(FolderMap), alignof(FolderMap))) FolderMap(&arena_)) {
+    : tree_(std::move(tree)) {
   walk_targets_.reserve(kMaxLinks + 1);
   walk_pending_.reserve(32);
 }
@@ -113,21 +112,18 @@ std::string_view KernelFiles::Keep(std::string_view text) {
 
 KernelFiles::FolderMemo& KernelFiles::MemoOf(std::string_view folder) {
   if (last_folder_ != nullptr && folder == last_folder_->path) return *last_folder_;
-  auto found = folders_.find(folder);
-  if (found == folders_.end()) {
-    const std::string_view kept = Keep(folder);
-    found = folders_.try_emplace(kept).first;
-    found->second.path = kept;
+  FolderMemo* found = folders_.Find(folder);
+  if (found == nullptr) {
+    found = new (arena_.allocate(sizeof(FolderMemo), alignof(FolderMemo))) FolderMemo();
+    found->path = Keep(folder);
+    folders_.Add(found);
   }
-  last_folder_ = &found->second;
-  return *last_folder_;
+  last_folder_ = found;
+  return *found;
 }
 
 KernelFiles::FileMemo* KernelFiles::FileIn(const FolderMemo& folder, std::string_view name) const {
-  if (folder.index != nullptr) {
-    const auto found = folder.index->find(name);
-    return found == folder.index->end() ? nullptr : found->second;
-  }
+  if (folder.index != nullptr) return folder.index->Find(name);
   for (FileMemo* file = folder.files; file != nullptr; file = file->next) {
     if (file->name == name) return file;
   }
@@ -141,10 +137,10 @@ KernelFiles::FileMemo& KernelFiles::AddFile(FolderMemo& folder, std::string_view
   folder.files = file;
   if (++folder.file_count == kIndexedFiles) {
     folder.index = new (arena_.allocate(sizeof(FileIndex), alignof(FileIndex))) FileIndex(&arena_);
-    folder.index->reserve(2 * kIndexedFiles);
-    for (FileMemo* each = folder.files; each != nullptr; each = each->next) folder.index->emplace(each->name, each);
+    folder.index->Reserve(2 * kIndexedFiles);
+    for (FileMemo* each = folder.files; each != nullptr; each = each->next) folder.index->Add(each);
   } else if (folder.index != nullptr) {
-    folder.index->emplace(file->name, file);
+    folder.index->Add(file);
   }
   return *file;
 }
@@ -241,8 +237,8 @@ std::vector<std::string> KernelFiles::List(const std::string& path) {
   SortNames(names);
   // Each entry of a folder listed is mostly asked about next, and where it
   // leads too (an interface's folder and its device's): room for both now
-  // spares the memo map growing step by step over a long listing.
-  folders_.reserve(folders_.size() + 2 * names.size());
+  // spares the folders' table growing step by step over a long listing.
+  folders_.Reserve(folders_.size() + 2 * names.size());
   return names;
 }
 

@@ -13,8 +13,6 @@
 
 #include <array>
 #include <cstdint>
-#include <map>
-#include <unordered_map>
 #include <memory>
 #include <memory_resource>
 #include <optional>
@@ -23,6 +21,7 @@
 #include <vector>
 
 #include "live/file_tree.h"
+#include "live/name_table.h"
 
 namespace linux_platform::live {
 
@@ -65,9 +64,9 @@ class KernelFiles {
   // by name, and only a folder of many files read (/run/udev/data, one a
   // disk) gets an index by name.
   //
-  // Everything the memos hold (their map, nodes, names, contents and
+  // Everything the memos hold (their tables, names, contents and
   // canonical paths) lives in one arena that goes in one piece with the
-  // snapshot: nothing is taken apart node by node. A machine of 100,000
+  // snapshot: nothing is taken apart piece by piece. A machine of 100,000
   // interfaces leaves a million names, paths and contents, each of which
   // would otherwise be visited again to be freed on its own.
   struct FileMemo {
@@ -75,7 +74,7 @@ class KernelFiles {
     std::string_view name;     // its characters in the arena
     std::optional<Text> text;  // its characters in the arena
   };
-  using FileIndex = std::pmr::unordered_map<std::string_view, FileMemo*>;
+  using FileIndex = NameTable<FileMemo, &FileMemo::name>;
   static constexpr size_t kIndexedFiles = 16;  // a folder's files read, from which it gets an index
   struct FolderMemo {
     std::string_view path;  // as asked for; its characters in the arena
@@ -112,11 +111,10 @@ class KernelFiles {
   static constexpr size_t kFirstArenaBlock = 16 * 1024;
   std::pmr::monotonic_buffer_resource arena_{kFirstArenaBlock};
   std::shared_ptr<FileTree> tree_;
-  using FolderMap = std::pmr::unordered_map<std::string_view, FolderMemo>;
-  // By the folder path asked for; made in the arena and never destroyed
-  // (see above).
-  FolderMap& folders_;
-  FolderMemo* last_folder_ = nullptr;  // a map's node stays where it is
+  // By the folder path asked for; each memo made in the arena and never
+  // destroyed (see above).
+  NameTable<FolderMemo, &FolderMemo::path> folders_{&arena_};
+  FolderMemo* last_folder_ = nullptr;
   std::string found_;  // the canonical path Find found, kept to spare an allocation a file
   std::string link_target_;  // the target of the link Find met last
   std::string read_buffer_;  // a file's contents as the tree reads them, before the memo keeps them
