@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "machine/registry_bytes.h"
+
 namespace linux_platform {
 
 // One record of GetAdaptersInfo's list.
@@ -31,7 +33,7 @@ struct NetworkModel {
 // way includes its terminating NUL; a text without one can be modeled too.
 struct RegistryValue {
   uint32_t type = 0;
-  std::vector<uint8_t> data;
+  RegistryBytes data;
 };
 
 // Where each subkey of a key sits, by its name, letter case aside: an

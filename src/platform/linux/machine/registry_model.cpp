@@ -173,14 +173,14 @@ RegistryValue& ValueNamed(RegistryKey& key, std::string_view value_name) {
 RegistryKey& RegistryKey::SetBytes(std::string_view value_name, std::vector<uint8_t> bytes, uint32_t type) {
   RegistryValue& value = ValueNamed(*this, value_name);
   value.type = type;
-  value.data = std::move(bytes);
+  value.data.assign(bytes.data(), bytes.data() + bytes.size());
   return *this;
 }
 
 RegistryKey& RegistryKey::SetText(std::string_view value_name, std::string_view text) {
   RegistryValue& value = ValueNamed(*this, value_name);
   value.type = 1;  // REG_SZ
-  value.data.resize(text.size() + 1);  // the text and its NUL, in one block
+  value.data.resize(text.size() + 1);  // the text and its NUL
   if (!text.empty()) std::memcpy(value.data.data(), text.data(), text.size());
   value.data[text.size()] = 0;
   return *this;

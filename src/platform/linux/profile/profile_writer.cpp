@@ -21,6 +21,7 @@ std::string HexBytes(const uint8_t* bytes, size_t count) {
 }
 
 std::string HexBytes(const std::vector<uint8_t>& bytes) { return HexBytes(bytes.data(), bytes.size()); }
+std::string HexBytes(const RegistryBytes& bytes) { return HexBytes(bytes.data(), bytes.size()); }
 
 std::string GuidText(const GuidModel& g) {
   char text[40];
