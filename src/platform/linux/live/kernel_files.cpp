@@ -38,6 +38,9 @@ KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree)
     : tree_(std::move(tree)) {
   walk_targets_.reserve(kMaxLinks + 1);
   walk_pending_.reserve(32);
+  // Room for a sysfs path or file from the start, made once: grown from
+  // nothing, each buffer would be made anew three or four times.
+  for (std::string* buffer : {&found_, &walk_path_, &link_target_, &read_buffer_}) buffer->reserve(kFirstBufferRoom);
 }
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {

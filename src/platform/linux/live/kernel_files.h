@@ -115,6 +115,7 @@ class KernelFiles {
   // destroyed (see above).
   NameTable<FolderMemo, &FolderMemo::path> folders_{&arena_};
   FolderMemo* last_folder_ = nullptr;
+  static constexpr size_t kFirstBufferRoom = 256;
   std::string found_;  // the canonical path Find found, kept to spare an allocation a file
   std::string link_target_;  // the target of the link Find met last
   std::string read_buffer_;  // a file's contents as the tree reads them, before the memo keeps them

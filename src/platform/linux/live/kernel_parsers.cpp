@@ -34,6 +34,7 @@ std::optional<uint64_t> Digits(std::string_view text, unsigned base) {
 // into `fields`, which one vector serves for every line of a file.
 void Fields(std::string_view line, std::vector<std::string_view>& fields) {
   fields.clear();
+  if (fields.capacity() == 0) fields.reserve(8);  // a line of mounts has six
   size_t i = 0;
   while (i < line.size()) {
     while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
@@ -243,6 +244,7 @@ std::optional<std::string> ParseOsReleaseValue(std::string_view text, std::strin
 
 std::vector<MountEntry> ParseMounts(std::string_view text) {
   std::vector<MountEntry> mounts;
+  mounts.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), '\n')) + 1);  // one a line
   std::vector<std::string_view> fields;
   ForEachLine(text, [&](std::string_view line) {
     Fields(line, fields);

@@ -64,9 +64,10 @@ std::optional<uint16_t> UsbIdNumber(KernelFiles& files, const std::string& path)
 // The bus the device hangs on: walking up from the device, the first PCI
 // function ("0000:00:1f.6") or USB device ("1-2", "2-1.4") met. A virtio
 // device below a PCI function is on PCI, as Windows sees it too.
-void ClassifyDevice(KernelFiles& files, const std::string& device_path, bool with_names, InterfaceFacts& facts) {
+// `path` is a buffer for the id files' paths.
+void ClassifyDevice(KernelFiles& files, const std::string& device_path, bool with_names, InterfaceFacts& facts,
+                    std::string& path) {
   const std::string_view whole = device_path;
-  std::string path;  // the id files' paths, one buffer
   // `end` is where the folder of the name at [start, end) ends.
   for (size_t end = whole.size(); end > 0;) {
     const size_t slash = whole.rfind('/', end - 1);
@@ -194,9 +195,9 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     if (permanent && permanent->size() == facts.address.size()) facts.address = std::move(*permanent);
     facts.wireless = files.Exists(at("/wireless")) || files.Exists(at("/phy80211"));
     std::string device_path;
-    if (const auto device = files.Resolve(at("/device"))) {
-      device_path = *device;
-      ClassifyDevice(files, device_path, with_names, facts);
+    if (auto device = files.Resolve(at("/device"))) {
+      device_path = std::move(*device);
+      ClassifyDevice(files, device_path, with_names, facts, path);
     }
     // A virtual device, or one the ids lists do not name, shows its interface name.
     if (facts.description.empty()) facts.description = name;
