@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <memory_resource>
 #include <string_view>
 
@@ -44,7 +45,7 @@ class NameTable {
     Slot* const old = slots_;
     const size_t old_size = old == nullptr ? 0 : mask_ + 1;
     slots_ = static_cast<Slot*>(arena_->allocate(size * sizeof(Slot), alignof(Slot)));
-    for (size_t at = 0; at < size; ++at) slots_[at] = Slot{};
+    std::uninitialized_fill_n(slots_, size, Slot{});
     mask_ = size - 1;
     // The old slots stay in the arena: all the sizes a table grew through
     // sum to less than its last.
