@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/heap_optional.h"
+
 namespace linux_platform {
 
 // An ATA IDENTIFY record. By default it is laid out as a drive fills it:
@@ -17,7 +19,7 @@ namespace linux_platform {
 struct IdentifyModel {
   std::string serial;  // at most 20 characters
   std::string model;   // at most 40 characters
-  std::optional<std::array<uint16_t, 256>> words;
+  HeapOptional<std::array<uint16_t, 256>> words;
 };
 
 // What IOCTL_STORAGE_QUERY_PROPERTY answers. By default a real
