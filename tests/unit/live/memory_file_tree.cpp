@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <functional>
+
+#include "live/text_hash.h"
 
 using linux_platform::live::NodeKind;
 
@@ -33,7 +34,7 @@ void ForEachName(std::string_view path, Each each) {
   }
 }
 
-size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+size_t HashOf(std::string_view name) { return linux_platform::live::TextHash(name); }
 
 // How many bytes `a` and `b` begin with alike, eight at a time. Not
 // through memcmp: under the fuzzer every memcmp is traced as a comparison
@@ -46,11 +47,23 @@ size_t CommonLength(std::string_view a, std::string_view b) {
     uint64_t x, y;
     std::memcpy(&x, a.data() + i, 8);
     std::memcpy(&y, b.data() + i, 8);
-    if (x != y) break;
+    // The first byte that differs is the lowest set one of x ^ y (the
+    // words are read little-endian).
+    if (x != y) return i + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
+  }
+  if (i == most) return i;
+  if (most >= 8) {
+    // The last eight bytes, some of them compared already.
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + most - 8, 8);
+    std::memcpy(&y, b.data() + most - 8, 8);
+    return x == y ? most : most - 8 + static_cast<size_t>(__builtin_ctzll(x ^ y)) / 8;
   }
   while (i < most && a[i] == b[i]) ++i;
   return i;
 }
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "CommonLength reads words little-endian");
 
 bool SameText(std::string_view a, std::string_view b) { return a.size() == b.size() && CommonLength(a, b) == a.size(); }
 
@@ -223,8 +236,7 @@ const MemoryFileTree::Node* MemoryFileTree::Find(const std::string& path) {
     return nullptr;
   }
   if (path.size() == 1) return root_.get();
-  size_t slash = path.size() - 1;
-  while (path[slash] != '/') --slash;
+  const size_t slash = static_cast<const char*>(memrchr(path.data(), '/', path.size())) - path.data();
   const std::string_view name = std::string_view(path).substr(slash + 1);
   bool resolved = IsResolvedName(name);
   const Node* folder = FindFolder(std::string_view(path).substr(0, slash), resolved);

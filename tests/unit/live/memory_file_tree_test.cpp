@@ -213,3 +213,25 @@ TEST(MemoryFileTree, AFolderOfManyEntriesKeepsThemInTheOrderMadeAndFindsEach) {
 }
 
 }  // namespace
+
+TEST(MemoryFileTree, NamesThatDifferInAnyOneByteAreToldApart) {
+  // Names are compared a word at a time, the last word read where it
+  // ends: a difference in any byte, of a name shorter or longer than a
+  // word, must show. Each name is a file in one folder, and a folder of
+  // its own in another, so that both the last name and a folder on the
+  // way are compared.
+  for (size_t length = 1; length <= 24; ++length) {
+    const std::string name(length, 'n');
+    MemoryFileTree tree;
+    tree.AddFile("/one/" + name, "x");
+    tree.AddFile("/two/" + name + "/f", "x");
+    for (size_t at = 0; at < length; ++at) {
+      std::string other = name;
+      other[at] = 'm';
+      EXPECT_EQ(tree.Kind("/one/" + other), NodeKind::Missing) << length << " " << at;
+      EXPECT_EQ(tree.Kind("/two/" + other + "/f"), NodeKind::Missing) << length << " " << at;
+      EXPECT_EQ(tree.Kind("/one/" + name), NodeKind::File) << length << " " << at;
+      EXPECT_EQ(tree.Kind("/two/" + name + "/f"), NodeKind::File) << length << " " << at;
+    }
+  }
+}

@@ -1,14 +1,18 @@
-// The table a reading finds its memos in by name: every item added is
-// found again by its name alone, through every growth of the table, and a
-// name never added is found nowhere, whatever its hash meets on the way.
+// The table a reading finds its memos in by name, and the hash it takes:
+// every item added is found again by its name alone, through every growth
+// of the table, and a name never added is found nowhere, whatever its hash
+// meets on the way.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <deque>
 #include <memory_resource>
+#include <set>
 #include <string>
 #include <string_view>
 
 #include "live/name_table.h"
+#include "live/text_hash.h"
 
 namespace {
 
@@ -58,6 +62,35 @@ TEST(NameTable, RoomMadeAheadKeepsWhatItHolds) {
   EXPECT_EQ(table.Find(""), &empty);
   EXPECT_EQ(table.Find("c"), nullptr);
   EXPECT_EQ(table.size(), 3u);
+}
+
+TEST(TextHash, EveryByteOfATextCounts) {
+  // A byte changed anywhere, in the words taken whole or in the tail,
+  // changes the hash; so does a byte more.
+  for (size_t length = 0; length <= 40; ++length) {
+    const std::string text(length, 'a');
+    const size_t hash = linux_platform::live::TextHash(text);
+    EXPECT_EQ(linux_platform::live::TextHash(std::string(text)), hash);
+    EXPECT_NE(linux_platform::live::TextHash(text + "a"), hash) << length;
+    for (size_t at = 0; at < length; ++at) {
+      std::string other = text;
+      other[at] = 'b';
+      EXPECT_NE(linux_platform::live::TextHash(other), hash) << length << " " << at;
+    }
+  }
+}
+
+TEST(TextHash, PathsThatBeginAlikeSpreadOverTheLowBits) {
+  // A table takes the low bits: the paths of a machine's devices, which
+  // share their first forty bytes, must not crowd into a few slots. At
+  // random, 4,096 keys take about 2,589 of 4,096 slots.
+  std::set<size_t> slots;
+  for (int i = 0; i < 4096; ++i) {
+    char path[64];
+    std::snprintf(path, sizeof path, "/sys/devices/pci0000:00/0000:%02x:%02x.%x/net", i >> 8, (i >> 3) & 0x1F, i & 7);
+    slots.insert(linux_platform::live::TextHash(path) & 4095);
+  }
+  EXPECT_GT(slots.size(), 2400u);
 }
 
 }  // namespace

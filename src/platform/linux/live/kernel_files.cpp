@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <string_view>
 
 #include "harness_hook.h"
@@ -16,13 +17,20 @@ void CountRead(const std::string& path) {
   if (const HarnessHook* hook = AttachedHarness()) hook->file_read(path);
 }
 
+// Where the last slash among the first `end` bytes of `text` is, or npos:
+// the C library's search, which takes the bytes a word or more at a time.
+size_t LastSlash(std::string_view text, size_t end) {
+  const void* slash = end == 0 ? nullptr : memrchr(text.data(), '/', end);
+  return slash == nullptr ? std::string_view::npos : static_cast<size_t>(static_cast<const char*>(slash) - text.data());
+}
+
 // The names of a path's components, last first (the order Walk takes them
 // from the back), without the empty ones that doubled slashes make. They
 // point into `path`, which outlives the walk.
 void PushComponents(std::string_view path, std::vector<std::string_view>& pending) {
   size_t end = path.size();
   while (end > 0) {
-    const size_t slash = path.rfind('/', end - 1);
+    const size_t slash = LastSlash(path, end);
     const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
     if (end > start) pending.push_back(path.substr(start, end - start));
     if (slash == std::string_view::npos) break;
@@ -45,15 +53,15 @@ KernelFiles::KernelFiles(std::shared_ptr<FileTree> tree)
 
 NodeKind KernelFiles::KindOnTheWay(const std::string& canonical) {
   if (canonical.size() > kKindSeenRoom) return tree_->Kind(canonical);
-  // An empty entry has length 0, which no canonical path has.
+  // An empty entry has length 0, which no canonical path has; the search
+  // keeps the least recently used entry, which a new path replaces.
+  KindSeen* oldest = &kinds_seen_[0];
   for (KindSeen& seen : kinds_seen_) {
-    if (seen.length == canonical.size() && std::string_view(seen.path.data(), seen.length) == canonical) {
+    if (seen.length == canonical.size() &&
+        std::memcmp(seen.path.data(), canonical.data(), canonical.size()) == 0) {
       seen.used = ++kind_clock_;
       return seen.kind;
     }
-  }
-  KindSeen* oldest = &kinds_seen_[0];
-  for (KindSeen& seen : kinds_seen_) {
     if (seen.used < oldest->used) oldest = &seen;
   }
   std::copy(canonical.begin(), canonical.end(), oldest->path.begin());
@@ -75,7 +83,7 @@ std::optional<NodeKind> KernelFiles::Walk(std::string_view from, std::string_vie
     walk_pending_.pop_back();
     if (IsDotOrDotDot(part)) {
       // The root's parent is the root: nothing above it can be reached.
-      if (part.size() == 2) current.erase(std::min(current.size(), current.rfind('/')));
+      if (part.size() == 2) current.erase(std::min(current.size(), LastSlash(current, current.size())));
       kind = NodeKind::Folder;
       continue;
     }
@@ -169,7 +177,7 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
     found_ = "/";
     return NodeKind::Folder;
   }
-  const size_t slash = path.rfind('/', end - 1);
+  const size_t slash = LastSlash(path, end);
   std::string_view from;
   if (slash > 0) {
     const std::optional<std::string_view>& folder = Folder(path.substr(0, slash));
@@ -203,7 +211,7 @@ const std::optional<KernelFiles::Text>& KernelFiles::Read(const std::string& pat
   // into a memo stays valid while Find fills the other memos. A path
   // without a slash leads nowhere; its memo is one no absolute path's
   // folder can be.
-  const size_t slash = path.rfind('/');
+  const size_t slash = LastSlash(path, path.size());
   const std::string_view folder = slash == std::string::npos ? std::string_view(".") : std::string_view(path).substr(0, slash);
   FolderMemo& memo = MemoOf(folder);
   const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);

@@ -154,7 +154,10 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
   std::string path;  // one buffer for the paths of every interface's files
   const std::string_view net = "/sys/class/net/";
   for (const std::string& name : names) {
-    const auto at = [&](const char* leaf) -> const std::string& { return path.assign(net).append(name).append(leaf); };
+    // The interface's folder is written once; each file's name replaces the last one's.
+    path.assign(net).append(name);
+    const size_t folder_length = path.size();
+    const auto at = [&](const char* leaf) -> const std::string& { return path.erase(folder_length).append(leaf); };
     InterfaceFacts facts;
     facts.name = name;
     const auto& ifindex = files.Read(at("/ifindex"));

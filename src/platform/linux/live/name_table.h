@@ -7,10 +7,11 @@
 #pragma once
 
 #include <cstddef>
-#include <functional>
 #include <memory>
 #include <memory_resource>
 #include <string_view>
+
+#include "live/text_hash.h"
 
 namespace linux_platform::live {
 
@@ -61,7 +62,7 @@ class NameTable {
     size_t hash = 0;
     Item* item = nullptr;  // nullptr: a free slot
   };
-  static size_t HashOf(std::string_view name) { return std::hash<std::string_view>{}(name); }
+  static size_t HashOf(std::string_view name) { return TextHash(name); }
   void Place(size_t hash, Item* item) {
     size_t at = hash & mask_;
     while (slots_[at].item != nullptr) at = (at + 1) & mask_;
