@@ -4,6 +4,7 @@
 // resolved first, what a copy shares, and folders of many entries.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -234,4 +235,52 @@ TEST(MemoryFileTree, NamesThatDifferInAnyOneByteAreToldApart) {
       EXPECT_EQ(tree.Kind("/two/" + name + "/f"), NodeKind::File) << length << " " << at;
     }
   }
+}
+
+TEST(MemoryFileTree, ReadsAFileThroughItsLinksAsChrootWould) {
+  MemoryFileTree tree;
+  tree.AddFile("/sys/devices/pci0000:00/0000:00:1f.6/net/eth0/address", "00:1a:2b:3c:4d:5e\n");
+  tree.AddLink("/sys/class/net/eth0", "../../devices/pci0000:00/0000:00:1f.6/net/eth0");
+  tree.AddLink("/sys/class/net/abs", "/sys/class/net/eth0");
+  tree.AddLink("/sys/class/net/up", "../../../../../../sys/class/net/eth0");  // climbs past the root
+  tree.AddLink("/sys/class/net/out", "../../../../etc");
+  tree.AddFile("/etc/address", "root\n");
+  tree.AddLink("/sys/class/net/loop", "loop");
+  tree.AddLink("/sys/class/net/hop1", "eth0");
+  tree.AddLink("/sys/class/net/hop2", "hop1");
+  tree.AddLink("/sys/class/net/empty", "");
+  tree.AddFile("/sys/class/net/file", "x");
+  tree.AddFailingFile("/sys/class/net/failing/address");
+  tree.AddEndlessFile("/sys/class/net/endless/address");
+  tree.AddSpecial("/sys/class/net/fifo/address");
+  const std::string address = "00:1a:2b:3c:4d:5e\n";
+  struct Case {
+    const char* path;
+    int most_links;
+    std::optional<std::string> text;
+  };
+  for (const Case& c : {
+           Case{"/sys/class/net/eth0/address", 1, address},
+           Case{"/sys/class/net/abs/address", 2, address},
+           Case{"/sys/class/net/abs/address", 1, std::nullopt},  // the second link is one too many
+           Case{"/sys/class/net/up/address", 2, address},
+           Case{"/sys/class/net/hop2/address", 3, address},
+           Case{"/sys/class/net/hop2/address", 2, std::nullopt},
+           Case{"//sys/./class/net//eth0/../eth0/address", 2, address},
+           Case{"/sys/class/net/out/address", 1, "root\n"},  // ../ of the root is the root: /etc
+           Case{"/sys/class/net/loop/address", 40, std::nullopt},
+           Case{"/sys/class/net/empty/address", 40, std::nullopt},
+           Case{"/sys/class/net/file/address", 40, std::nullopt},
+           Case{"/sys/class/net/failing/address", 40, std::nullopt},
+           Case{"/sys/class/net/endless/address", 40, std::nullopt},
+           Case{"/sys/class/net/fifo/address", 40, std::nullopt},
+           Case{"/sys/class/net/eth0", 40, std::nullopt},
+           Case{"/sys/class/net/eth9/address", 40, std::nullopt},
+       }) {
+    EXPECT_EQ(tree.ReadFollowingLinks(c.path, 64, c.most_links), c.text) << c.path << " " << c.most_links;
+  }
+  EXPECT_EQ(tree.ReadFollowingLinks("/sys/class/net/eth0/address", address.size() - 1, 1), std::nullopt);
+  // A resolution of its own: the tree counts it as no read and no question.
+  EXPECT_EQ(tree.bytes_read(), 0u);
+  EXPECT_EQ(tree.unresolved_paths(), 0u);
 }
