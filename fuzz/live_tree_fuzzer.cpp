@@ -45,7 +45,7 @@ std::string InterfaceName(const linux_platform::RegistryKey* connections, const 
 // Each adapter's address is what its interface's address file holds, the
 // file read through the tree's own resolution: an address that cannot be
 // read leaves the adapter out, never zeros in.
-void CheckAddresses(const linux_platform::Machine& machine, const MemoryFileTree& tree) {
+void CheckAddresses(const linux_platform::Machine& machine, MemoryFileTree& tree) {
   // The live source resolves each folder of a path on its own, each within
   // the kernel's bound on links: a path of five names may follow five
   // times as many.
@@ -54,17 +54,18 @@ void CheckAddresses(const linux_platform::Machine& machine, const MemoryFileTree
   for (const linux_platform::AdapterModel& adapter : machine.network.adapters) names.push_back(adapter.name);
   std::sort(names.begin(), names.end());
   const linux_platform::RegistryKey* connections = ConnectionsKey(machine);
-  std::string path;
+  std::string path, text;
   for (const linux_platform::AdapterModel& adapter : machine.network.adapters) {
     const auto same = std::equal_range(names.begin(), names.end(), std::string_view(adapter.name));
     if (same.second - same.first > 1) continue;  // interfaces whose first 15 bytes agree share a key
     const std::string name = InterfaceName(connections, adapter.name);
-    const auto text = tree.ReadFollowingLinks(path.assign("/sys/class/net/").append(name).append("/address"),
-                                              live::KernelFiles::kSmallFileLimit, kMostLinks);
-    if (!text) FuzzFail("adapter " + name + " is listed without an address file that reads");
-    const auto bytes = live::ParseHardwareAddress(*text);
+    if (!tree.ReadFollowingLinks(path.assign("/sys/class/net/").append(name).append("/address"),
+                                 live::KernelFiles::kSmallFileLimit, kMostLinks, text)) {
+      FuzzFail("adapter " + name + " is listed without an address file that reads");
+    }
+    const auto bytes = live::ParseHardwareAddress(text);
     if (!bytes) {
-      if (*text != "\n" || adapter.address_length != 0) FuzzFail("adapter " + name + " has an address its file does not hold");
+      if (text != "\n" || adapter.address_length != 0) FuzzFail("adapter " + name + " has an address its file does not hold");
       continue;
     }
     if (adapter.address_length != bytes->size()) FuzzFail("adapter " + name + ": an address length its file does not give");

@@ -332,17 +332,18 @@ std::optional<std::vector<std::string>> MemoryFileTree::Names(const std::string&
   return names;
 }
 
-std::optional<std::string> MemoryFileTree::ReadFollowingLinks(std::string_view path, size_t limit,
-                                                              int most_links) const {
+bool MemoryFileTree::ReadFollowingLinks(std::string_view path, size_t limit, int most_links, std::string& text) {
   // The folders from the root down to where the walk is, and the names
   // still to walk, last first; a link's target goes in front of the rest.
-  std::vector<const Node*> folders{root_.get()};
-  std::vector<std::string_view> pending;
-  const auto push_names = [&pending](std::string_view text) {
-    for (size_t end = text.size(); end > 0;) {
-      const size_t slash = text.rfind('/', end - 1);
+  std::vector<const Node*>& folders = follow_folders_;
+  std::vector<std::string_view>& pending = follow_pending_;
+  folders.assign(1, root_.get());
+  pending.clear();
+  const auto push_names = [&pending](std::string_view names) {
+    for (size_t end = names.size(); end > 0;) {
+      const size_t slash = names.rfind('/', end - 1);
       const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
-      if (end > start) pending.push_back(text.substr(start, end - start));
+      if (end > start) pending.push_back(names.substr(start, end - start));
       if (slash == std::string_view::npos) break;
       end = slash;
     }
@@ -352,7 +353,7 @@ std::optional<std::string> MemoryFileTree::ReadFollowingLinks(std::string_view p
   while (!pending.empty()) {
     const std::string_view name = pending.back();
     pending.pop_back();
-    if (node->kind != NodeKind::Folder) return std::nullopt;  // a name below a file
+    if (node->kind != NodeKind::Folder) return false;  // a name below a file
     if (name == ".") continue;
     if (name == "..") {
       if (folders.size() > 1) folders.pop_back();
@@ -360,10 +361,10 @@ std::optional<std::string> MemoryFileTree::ReadFollowingLinks(std::string_view p
       continue;
     }
     const size_t index = IndexOf(*node, name);
-    if (index == kNone) return std::nullopt;
+    if (index == kNone) return false;
     const Node* next = node->entries[index].node.get();
     if (next->kind == NodeKind::Link) {
-      if (--most_links < 0 || next->text.empty()) return std::nullopt;
+      if (--most_links < 0 || next->text.empty()) return false;
       if (next->text[0] == '/') folders.resize(1);
       node = folders.back();
       push_names(next->text);  // the target's text lives as long as the tree
@@ -372,6 +373,13 @@ std::optional<std::string> MemoryFileTree::ReadFollowingLinks(std::string_view p
     if (next->kind == NodeKind::Folder) folders.push_back(next);
     node = next;
   }
-  if (node->kind != NodeKind::File || node->content != Content::Plain || node->text.size() > limit) return std::nullopt;
-  return node->text;
+  if (node->kind != NodeKind::File || node->content != Content::Plain || node->text.size() > limit) return false;
+  text.assign(node->text);
+  return true;
+}
+
+std::optional<std::string> MemoryFileTree::ReadFollowingLinks(std::string_view path, size_t limit, int most_links) {
+  std::string text;
+  if (!ReadFollowingLinks(path, limit, most_links, text)) return std::nullopt;
+  return text;
 }

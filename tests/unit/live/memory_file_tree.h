@@ -59,14 +59,15 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   std::optional<std::string> LinkTarget(const std::string& path);
   std::optional<std::string> ReadFile(const std::string& path, size_t limit);
   std::optional<std::vector<std::string>> Names(const std::string& path) override;
-  // The contents of the file `path` leads to, resolved here node by node
-  // as chroot resolves it (".." of the root is the root, a link to an
-  // absolute path starts again at the root), following at most
+  // The contents of the file `path` leads to, into `text`, resolved here
+  // node by node as chroot resolves it (".." of the root is the root, a
+  // link to an absolute path starts again at the root), following at most
   // `most_links` links on the way: a resolution of its own, for the checks
-  // that compare the live source's with another. Nothing when it leads
+  // that compare the live source's with another. False when it leads
   // nowhere, to no regular file, or to one longer than `limit` or whose
   // reads fail. It counts neither as a read nor as a question.
-  std::optional<std::string> ReadFollowingLinks(std::string_view path, size_t limit, int most_links) const;
+  bool ReadFollowingLinks(std::string_view path, size_t limit, int most_links, std::string& text);
+  std::optional<std::string> ReadFollowingLinks(std::string_view path, size_t limit, int most_links);
   std::optional<linux_platform::live::SpaceAnswer> Space(const std::string&) override { return std::nullopt; }
   bool IsRunningSystem() const override { return false; }
 
@@ -131,4 +132,8 @@ class MemoryFileTree final : public linux_platform::live::FileTree {
   uint64_t bytes_read_ = 0;
   size_t last_read_limit_ = 0;
   uint64_t unresolved_paths_ = 0;
+  // ReadFollowingLinks' folders from the root down and names still to
+  // walk, kept from one call to the next.
+  std::vector<const Node*> follow_folders_;
+  std::vector<std::string_view> follow_pending_;
 };
