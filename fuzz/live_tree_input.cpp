@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <vector>
 
 #include "live/file_tree.h"
 #include "test_harness/control.h"
@@ -128,15 +129,20 @@ std::string FunctionFolder(int i) {
 // the tree has a folder of that function already do its files go in one
 // by one, next to what it holds.
 void AddInterfaces(MemoryFileTree& tree, int count) {
+  static const std::vector<std::string> functions = [] {
+    std::vector<std::string> all;
+    for (int i = 0; i < kMostGeneratedInterfaces; ++i) all.push_back(FunctionFolder(i));
+    return all;
+  }();
   static const MemoryFileTree generated = [] {
     MemoryFileTree t;
     std::string net, path;
-    for (int i = 0; i < kMostGeneratedInterfaces; ++i) AddInterfaceFiles(t, i, FunctionFolder(i), net, path);
+    for (int i = 0; i < kMostGeneratedInterfaces; ++i) AddInterfaceFiles(t, i, functions[i], net, path);
     return t;
   }();
   std::string net, path;  // each file's path is built in one buffer
   for (int i = 0; i < count; ++i) {
-    const std::string function = FunctionFolder(i);
+    const std::string& function = functions[i];
     if (tree.Kind(function) == linux_platform::live::NodeKind::Folder) {
       AddInterfaceFiles(tree, i, function, net, path);
       continue;
@@ -158,8 +164,11 @@ void Apply(MemoryFileTree& tree, std::string_view input) {
     const size_t tab = rest.find('\t');
     path.clear();
     AppendUnescaped(rest.substr(0, tab), path);
-    std::string text;
-    if (tab != std::string_view::npos) AppendUnescaped(rest.substr(tab + 1), text);
+    std::string text;  // goes into the tree's node: made once, at its most
+    if (tab != std::string_view::npos) {
+      text.reserve(rest.size() - tab - 1);
+      AppendUnescaped(rest.substr(tab + 1), text);
+    }
     if (path.empty() || path[0] != '/') {
       if (line[0] == 'n') AddInterfaces(tree, std::min(std::atoi(std::string(rest).c_str()), kMostGeneratedInterfaces));
       continue;
