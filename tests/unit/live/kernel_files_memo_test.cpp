@@ -3,6 +3,7 @@
 // of many (which the reading looks up by name otherwise than the few).
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,29 @@
 namespace {
 
 using linux_platform::live::KernelFiles;
+using linux_platform::live::NodeKind;
+
+// A tree in memory that counts how often each path is asked what it is.
+class CountingTree final : public linux_platform::live::FileTree {
+ public:
+  explicit CountingTree(std::shared_ptr<MemoryFileTree> tree) : tree_(std::move(tree)) {}
+  NodeKind Kind(const std::string& path) override {
+    ++kinds_asked[path];
+    return tree_->Kind(path);
+  }
+  bool LinkTarget(const std::string& path, std::string& target) override { return tree_->LinkTarget(path, target); }
+  bool ReadFile(const std::string& path, size_t limit, std::string& text) override {
+    return tree_->ReadFile(path, limit, text);
+  }
+  std::optional<std::vector<std::string>> Names(const std::string& path) override { return tree_->Names(path); }
+  std::optional<linux_platform::live::SpaceAnswer> Space(const std::string& path) override { return tree_->Space(path); }
+  bool IsRunningSystem() const override { return false; }
+
+  std::map<std::string, int> kinds_asked;
+
+ private:
+  std::shared_ptr<MemoryFileTree> tree_;
+};
 
 std::string Contents(size_t i) { return "value " + std::to_string(i) + "\n"; }
 
@@ -65,6 +89,36 @@ TEST(KernelFilesMemo, WhatWasReadStaysWhereItIsWhileMoreIsRead) {
     EXPECT_EQ(std::string_view(**kept[2 * i + 1]), Contents(100 + i));
     EXPECT_EQ(&files.Read("/sys/a/f" + std::to_string(i)), kept[2 * i]);
   }
+}
+
+// Where a link resolves to is known once resolved: the files read in the
+// folder it leads to (a device's ids) cost no second question about the
+// folder, and read what they would have read.
+TEST(KernelFilesMemo, AFolderResolvedToIsNotAskedAboutAgainWhenReadIn) {
+  const std::string function = "/sys/devices/pci0000:00/0000:00:03.0";
+  auto memory = std::make_shared<MemoryFileTree>();
+  memory->AddLink("/sys/class/net/eth0", "../../devices/pci0000:00/0000:00:03.0/net/eth0");
+  memory->AddLink(function + "/net/eth0/device", "../../../0000:00:03.0");
+  memory->AddFile(function + "/vendor", "0x8086\n");
+  memory->AddLink(function + "/net/eth0/vendor_link", "../../vendor");
+  auto tree = std::make_shared<CountingTree>(memory);
+  KernelFiles files(tree);
+
+  EXPECT_EQ(files.Resolve("/sys/class/net/eth0/device"), function);
+  // On the way through the interface's folder, and at the end of the device link.
+  EXPECT_EQ(tree->kinds_asked[function], 2);
+  const auto& vendor = files.Read(function + "/vendor");
+  ASSERT_TRUE(vendor.has_value());
+  EXPECT_EQ(std::string_view(*vendor), "0x8086\n");
+  EXPECT_FALSE(files.Read(function + "/device").has_value());
+  EXPECT_EQ(tree->kinds_asked[function], 2);
+  EXPECT_EQ(tree->kinds_asked[function + "/vendor"], 1);
+
+  // A link that resolves to a file leaves its folder to be resolved as any other.
+  EXPECT_EQ(files.Resolve(function + "/net/eth0/vendor_link"), function + "/vendor");
+  const auto& again = files.Read(function + "/net/eth0/vendor_link");
+  ASSERT_TRUE(again.has_value());
+  EXPECT_EQ(std::string_view(*again), "0x8086\n");
 }
 
 }  // namespace

@@ -163,7 +163,8 @@ const std::optional<std::string_view>& KernelFiles::Canonical(FolderMemo& memo) 
     memo.resolved = true;
     // Resolving asks about the folders above, which moves the last folder
     // kept, never a memo; it comes back here, where the next question is.
-    if (Find(memo.path) == NodeKind::Folder) memo.canonical = Keep(found_);
+    // A path free of links is where it leads: the memo's own characters serve.
+    if (Find(memo.path) == NodeKind::Folder) memo.canonical = found_ == memo.path ? memo.path : Keep(found_);
     last_folder_ = &memo;
   }
   return memo.canonical;
@@ -189,10 +190,14 @@ std::optional<NodeKind> KernelFiles::Find(std::string_view path) {
 
 std::optional<NodeKind> KernelFiles::FindIn(std::string_view from, std::string_view name) {
   if (IsDotOrDotDot(name)) return Walk(from, name, kMaxLinks);
-  // Most names are a file or folder in a folder already resolved.
-  found_.assign(from);
-  found_.push_back('/');
-  found_.append(name);
+  // Most names are a file or folder in a folder already resolved, mostly
+  // the one of the last name found, whose path found_ still begins with.
+  if (found_.size() <= from.size() || found_[from.size()] != '/' ||
+      std::string_view(found_).substr(0, from.size()) != from) {
+    found_.assign(from);
+    found_.push_back('/');
+  }
+  found_.erase(from.size() + 1).append(name);
   const NodeKind kind = tree_->Kind(found_);
   if (kind == NodeKind::Missing) return std::nullopt;
   if (kind != NodeKind::Link) return kind;
@@ -202,7 +207,17 @@ std::optional<NodeKind> KernelFiles::FindIn(std::string_view from, std::string_v
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
-  if (!Find(path)) return std::nullopt;
+  const std::optional<NodeKind> kind = Find(path);
+  if (!kind) return std::nullopt;
+  // A folder resolved to is mostly read in next (a device's ids): where it
+  // leads is known now, its own path, and needs no walk of its own.
+  if (*kind == NodeKind::Folder && found_.size() > 1 && found_.size() <= PATH_MAX) {
+    FolderMemo& memo = MemoOf(found_);
+    if (!memo.resolved) {
+      memo.resolved = true;
+      memo.canonical = memo.path;
+    }
+  }
   return found_;
 }
 

@@ -74,7 +74,13 @@ void ClassifyDevice(KernelFiles& files, const std::string& device_path, bool wit
     const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
     const std::string_view part = whole.substr(start, end - start);
     const std::string_view dir = whole.substr(0, end);
-    const auto at = [&](const char* name) -> const std::string& { return path.assign(dir).append(name); };
+    // The folder is written into `path` once, for the first of its files.
+    bool dir_written = false;
+    const auto at = [&](const char* name) -> const std::string& {
+      if (!dir_written) path.assign(dir);
+      dir_written = true;
+      return path.erase(dir.size()).append(name);
+    };
     if (!part.empty() && IsUsbDeviceName(part)) {
       facts.bus = DeviceBus::Usb;
       const auto vendor = UsbIdNumber(files, at("/idVendor"));
@@ -213,20 +219,12 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
   // once (the device paths compared from where they start to differ), and
   // the interfaces moved into it in place.
   // Sixteen bytes of heads: a bus's functions ("0000:00:1c.0/0000:02:00.1")
-  // mostly differ within them.
+  // mostly differ within them. A place is kept small, since the sort moves
+  // places about; the texts are looked up only when the heads agree.
   struct Place {
-    uint32_t rank;     // virtual, bus, wireless
     uint64_t head[2];  // of the device path past the shared beginning, or of the name
-    std::string_view device;
-    std::string_view name;
+    uint32_t rank;     // virtual, bus, wireless
     size_t at;
-    bool operator<(const Place& other) const {
-      if (rank != other.rank) return rank < other.rank;
-      if (head[0] != other.head[0]) return head[0] < other.head[0];
-      if (head[1] != other.head[1]) return head[1] < other.head[1];
-      if (const int c = device.compare(other.device); c != 0) return c < 0;
-      return name < other.name;
-    }
   };
   const size_t shared = SharedBeginning(devices, [](const std::string& device) { return std::string_view(device); });
   std::vector<Place> order;
@@ -238,9 +236,15 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     const uint32_t rank = (device.empty() ? 8u : 0u) | bus << 1 | (facts.wireless ? 1u : 0u);
     const std::string_view text = device.empty() ? std::string_view(facts.name) : std::string_view(device);
     const size_t from = device.empty() ? 0 : shared;
-    order.push_back({rank, {OrderingHead(text, from), OrderingHead(text, from + 8)}, device, facts.name, i});
+    order.push_back({{OrderingHead(text, from), OrderingHead(text, from + 8)}, rank, i});
   }
-  std::sort(order.begin(), order.end());
+  std::sort(order.begin(), order.end(), [&](const Place& a, const Place& b) {
+    if (a.rank != b.rank) return a.rank < b.rank;
+    if (a.head[0] != b.head[0]) return a.head[0] < b.head[0];
+    if (a.head[1] != b.head[1]) return a.head[1] < b.head[1];
+    if (const int c = devices[a.at].compare(devices[b.at]); c != 0) return c < 0;
+    return interfaces[a.at].name < interfaces[b.at].name;
+  });
   // Place k takes the interface at order[k].at: each cycle of that
   // permutation is followed once, the places it fills marked as their own.
   for (size_t k = 0; k < order.size(); ++k) {
