@@ -207,6 +207,12 @@ std::optional<NodeKind> KernelFiles::FindIn(std::string_view from, std::string_v
 }
 
 std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
+  const auto kept = ResolveKept(path);
+  if (!kept) return std::nullopt;
+  return std::string(*kept);
+}
+
+std::optional<std::string_view> KernelFiles::ResolveKept(const std::string& path) {
   const std::optional<NodeKind> kind = Find(path);
   if (!kind) return std::nullopt;
   // A folder resolved to is mostly read in next (a device's ids): where it
@@ -217,8 +223,9 @@ std::optional<std::string> KernelFiles::Resolve(const std::string& path) {
       memo.resolved = true;
       memo.canonical = memo.path;
     }
+    if (memo.canonical && *memo.canonical == found_) return *memo.canonical;
   }
-  return found_;
+  return Keep(found_);
 }
 
 const std::optional<KernelFiles::Text>& KernelFiles::Read(const std::string& path, size_t limit) {

@@ -43,6 +43,9 @@ class KernelFiles {
   // on the machine free of links, "." and ".."; nothing when it leads
   // nowhere or round a loop of links.
   std::optional<std::string> Resolve(const std::string& path);
+  // The same, kept with the reading's memos: the view holds while the
+  // KernelFiles lives.
+  std::optional<std::string_view> ResolveKept(const std::string& path);
   // The entries of a folder, sorted by name; none when it cannot be read.
   std::vector<std::string> List(const std::string& path);
   bool Exists(const std::string& path);

@@ -65,7 +65,7 @@ std::optional<uint16_t> UsbIdNumber(KernelFiles& files, const std::string& path)
 // function ("0000:00:1f.6") or USB device ("1-2", "2-1.4") met. A virtio
 // device below a PCI function is on PCI, as Windows sees it too.
 // `path` is a buffer for the id files' paths.
-void ClassifyDevice(KernelFiles& files, const std::string& device_path, bool with_names, InterfaceFacts& facts,
+void ClassifyDevice(KernelFiles& files, std::string_view device_path, bool with_names, InterfaceFacts& facts,
                     std::string& path) {
   const std::string_view whole = device_path;
   // `end` is where the folder of the name at [start, end) ends.
@@ -153,7 +153,8 @@ uint32_t AdapterType(const InterfaceFacts& facts) {
 
 std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& queries, bool with_names) {
   std::vector<InterfaceFacts> interfaces;
-  std::vector<std::string> devices;  // where each one's device link leads; empty for a virtual interface
+  // Where each one's device link leads, kept with the reading; empty for a virtual interface.
+  std::vector<std::string_view> devices;
   const std::vector<std::string> names = files.List("/sys/class/net");
   interfaces.reserve(names.size());
   devices.reserve(names.size());
@@ -203,14 +204,14 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     if (!permanent && link && !link->permanent_address.empty()) permanent = link->permanent_address;
     if (permanent && permanent->size() == facts.address.size()) facts.address = std::move(*permanent);
     facts.wireless = files.Exists(at("/wireless")) || files.Exists(at("/phy80211"));
-    std::string device_path;
-    if (auto device = files.Resolve(at("/device"))) {
-      device_path = std::move(*device);
+    std::string_view device_path;
+    if (const auto device = files.ResolveKept(at("/device"))) {
+      device_path = *device;
       ClassifyDevice(files, device_path, with_names, facts, path);
     }
     // A virtual device, or one the ids lists do not name, shows its interface name.
     if (facts.description.empty()) facts.description = name;
-    devices.push_back(std::move(device_path));
+    devices.push_back(device_path);
     interfaces.push_back(std::move(facts));
   }
   // Built-in devices before the USB ones that come and go, wired before
@@ -226,12 +227,12 @@ std::vector<InterfaceFacts> ReadInterfaces(KernelFiles& files, SystemQueries& qu
     uint32_t rank;     // virtual, bus, wireless
     size_t at;
   };
-  const size_t shared = SharedBeginning(devices, [](const std::string& device) { return std::string_view(device); });
+  const size_t shared = SharedBeginning(devices, [](std::string_view device) { return device; });
   std::vector<Place> order;
   order.reserve(interfaces.size());
   for (size_t i = 0; i < interfaces.size(); ++i) {
     const InterfaceFacts& facts = interfaces[i];
-    const std::string& device = devices[i];
+    const std::string_view device = devices[i];
     const uint32_t bus = facts.bus == DeviceBus::Pci ? 0 : facts.bus == DeviceBus::Usb ? 2 : 1;
     const uint32_t rank = (device.empty() ? 8u : 0u) | bus << 1 | (facts.wireless ? 1u : 0u);
     const std::string_view text = device.empty() ? std::string_view(facts.name) : std::string_view(device);
